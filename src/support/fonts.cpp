@@ -1,0 +1,57 @@
+// Font loading: the MS Sans Serif, Liberation Sans and EB Garamond faces the windows use.
+#include "support/fonts.h"
+
+#include <QFontDatabase>
+#include <QString>
+
+namespace {
+
+struct Faces {
+    QString sansSerif;
+    QString startLabel;
+    QString garamond;
+};
+
+QString loadFace(const QString& file, const QString& fallback) {
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id >= 0) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            return families.front();
+    }
+    return fallback;
+}
+
+const Faces& faces() {
+    static const Faces loaded{
+        loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
+        loadFace(QStringLiteral(VELMORA_LIBERATION_FONTS "/LiberationSans-Bold.ttf"),
+                 QStringLiteral("Sans")),
+        loadFace(QStringLiteral(VELMORA_GARAMOND_FONTS "/EBGaramond12-Regular.otf"),
+                 QStringLiteral("Serif")),
+    };
+    return loaded;
+}
+
+QFont pixelFont(const QString& family, int pixels) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace
+
+QFont defaultFont() { return pixelFont(faces().sansSerif, 11); }
+
+QFont startLabelFont() {
+    QFont font = pixelFont(faces().startLabel, 16);
+    font.setBold(true);
+    return font;
+}
+
+QFont linkFont() {
+    QFont font = pixelFont(faces().garamond, 11);
+    font.setUnderline(true);
+    return font;
+}

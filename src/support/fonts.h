@@ -1,0 +1,13 @@
+// The faces the windows use, loaded once from Debian's font packages.
+#pragma once
+
+#include <QFont>
+
+// Registers the bundled faces with Qt on first use (later calls cost nothing).
+// defaultFont: MS Sans Serif, 11 pixels (Wine's ms_sans_serif.ttf), the windows' default.
+// startLabelFont: the 16-pixel bold face of the start label (Liberation Sans Bold).
+// linkFont: the 11-pixel underlined Garamond of the records link (EB Garamond).
+// Where a face is missing the nearest installed sans or serif face stands in.
+QFont defaultFont();
+QFont startLabelFont();
+QFont linkFont();

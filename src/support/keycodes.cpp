@@ -1,0 +1,39 @@
+// Key translation from Qt's key codes to the virtual-key codes of the game's key handler.
+#include "support/keycodes.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+// The X11 (evdev) key code of the key that carries H on a standard keyboard.
+constexpr quint32 kX11KeyCodeH = 43;
+} // namespace
+
+int virtualKeyCode(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_H:
+    case Qt::Key_Cyrillic_ER:
+        return VK_H;
+    default:
+        break;
+    }
+    if (event.nativeScanCode() == kX11KeyCodeH &&
+        QGuiApplication::platformName() == QLatin1String("xcb"))
+        return VK_H;
+    return 0;
+}

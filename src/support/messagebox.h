@@ -1,0 +1,14 @@
+// The game's two kinds of message box: the plain one and the start-up confirmation.
+#pragma once
+
+#include <QString>
+
+// Plain box: no icon, the application title ("Velmora") as caption, one "OK" button, centred
+// on the screen, application-modal (no other window takes input while it is open).
+// Returns when the box is closed, however it is closed.
+void ShowMessage(const QString& text);
+
+// Confirmation box: caption "Confirm", a question-mark icon, "&Yes" (the default) and "&No";
+// Esc and closing the box answer No. Same placement and modality as the plain box.
+// Returns true only for Yes.
+bool ConfirmYesNo(const QString& text);
