@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace {
 
@@ -42,7 +43,9 @@ QFont pixelFont(const QString& family, int pixels) {
 
 } // namespace
 
-QFont defaultFont() { return pixelFont(faces().sansSerif, 11); }
+QFont defaultFont() {
+    return pixelFont(faces().sansSerif, 11);
+}
 
 QFont startLabelFont() {
     QFont font = pixelFont(faces().startLabel, 16);

@@ -7,6 +7,9 @@
 namespace {
 // The X11 (evdev) key code of the key that carries H on a standard keyboard.
 constexpr quint32 kX11KeyCodeH = 43;
+// The Cyrillic letter ER, which the Russian layout puts on the H key (Qt reports the
+// upper-case letter's code point as the key).
+constexpr int kCyrillicEr = 0x0420;
 } // namespace
 
 int virtualKeyCode(const QKeyEvent& event) {
@@ -27,7 +30,7 @@ int virtualKeyCode(const QKeyEvent& event) {
     case Qt::Key_Down:
         return VK_DOWN;
     case Qt::Key_H:
-    case Qt::Key_Cyrillic_ER:
+    case kCyrillicEr:
         return VK_H;
     default:
         break;

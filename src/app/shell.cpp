@@ -1,0 +1,128 @@
+// The main window's construction: its controls laid out to the pixel, and its creation step.
+#include "app/tform1.h"
+
+#include "records/recordtable.h"
+#include "support/errorreport.h"
+#include "support/fonts.h"
+#include "support/label.h"
+#include "support/rasterview.h"
+#include "support/spinedit.h"
+#include "support/ticktimer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Velmora v1.0"));
+    setFont(defaultFont());
+    setFixedSize(507, 469);
+    setAutoFillBackground(true);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    createcontrols();
+    guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::createcontrols() {
+    Image1 = new RasterView(board, this);
+    Image1->move(4, 36);
+
+    Label1 = new Label(this, QStringLiteral("Старт"), QRect(8, 0, 57, 20), Qt::AlignHCenter);
+    Label1->setFont(startLabelFont());
+    Label1->setFontColor(clGreen);
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->OnClick = [this] { guarded([this] { Label1Click(); }); };
+    Label1->OnMouseDown = [this](Qt::MouseButton b) { guarded([&] { Label1MouseDown(b); }); };
+    Label1->OnMouseUp = [this](Qt::MouseButton b) { guarded([&] { Label1MouseUp(b); }); };
+
+    Label11 = new Label(this, QStringLiteral("рекорды"), QRect(8, 22, 57, 12), Qt::AlignHCenter);
+    Label11->setFont(linkFont());
+    Label11->setFontColor(clMaroon);
+    Label11->setCursor(Qt::PointingHandCursor);
+    Label11->OnClick = [this] { guarded([this] { Label11Click(); }); };
+    Label11->OnMouseDown = [this](Qt::MouseButton b) { guarded([&] { Label11MouseDown(b); }); };
+    Label11->OnMouseUp = [this](Qt::MouseButton b) { guarded([&] { Label11MouseUp(b); }); };
+
+    QFont bold = defaultFont();
+    bold.setBold(true);
+    Label3 = new Label(this, QStringLiteral("Жизни:"), QPoint(88, 0));
+    Label4 = new Label(this, QStringLiteral("0"), QRect(144, 0, 33, 13), Qt::AlignLeft);
+    Label4->setFont(bold);
+    Label4->setFontColor(clRed);
+    Label6 = new Label(this, QStringLiteral("Собрано:"), QPoint(88, 16));
+    Label2 = new Label(this, QStringLiteral("0"), QRect(144, 16, 33, 13), Qt::AlignLeft);
+    Label2->setFont(bold);
+    Label2->setFontColor(clBlue);
+    Label8 = new Label(this, QStringLiteral("Рекорд:"), QPoint(184, 0));
+    Label10 = new Label(this, QStringLiteral("0"), QRect(232, 0, 33, 13), Qt::AlignRight);
+    Label10->setFont(bold);
+    Label10->setFontColor(clBlack);
+    Label7 = new Label(this, QStringLiteral("неизвестен"), QRect(184, 16, 81, 13), Qt::AlignRight);
+    Label7->setFont(bold);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("\"отрава\" через каждые"), this);
+    CheckBox1->setGeometry(272, 8, 145, 17);
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { guarded([this] { CheckBox1Click(); }); });
+
+    SpinEdit1 = new SpinEdit(this, 1, 10, 5);
+    SpinEdit1->setGeometry(424, 7, 41, 22);
+
+    Label5 = new Label(this, QStringLiteral("ходов"), QPoint(472, 8));
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(112, 440, 297, 26);
+    Label9 = new Label(this, QStringLiteral("Разработчик программы:"), QPoint(120, 448));
+    Label12 = new Label(this, QStringLiteral("velmora.dev@example.org"), QPoint(264, 448));
+    Label12->setFontColor(clNavy);
+
+    Memo1.Strings = defaultrecordtable();
+
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setGeometry(144, 152, 209, 193);
+    Memo2->setReadOnly(true);
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setTabChangesFocus(true);
+    Memo2->setFocusPolicy(Qt::StrongFocus);
+    {
+        QPalette pal = Memo2->palette();
+        pal.setColor(QPalette::Base, toQColor(clSilver));
+        Memo2->setPalette(pal);
+    }
+    Memo2->setPlainText(QString(12, QLatin1Char('\n')));
+    Memo2->hide();
+    Memo2->raise();
+
+    Timer1 = new TickTimer(600, this);
+    Timer1->OnTimer = [this] { guarded([this] { Timer1Timer(); }); };
+
+    setTabOrder(CheckBox1, SpinEdit1);
+    setTabOrder(SpinEdit1, Memo2);
+    CheckBox1->setFocus();
+
+    qApp->installEventFilter(this);
+}
+
+void TForm1::FormCreate() {
+    seedrandom(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
+    norecords = false;
+    checkrecordsfile();
+    beginplay();
+}

@@ -1,0 +1,30 @@
+// Program start: the application title and font, the main window, the winner dialog, the loop.
+#include "app/startup.h"
+
+#include "app/tform1.h"
+#include "records/tform2.h"
+#include "support/fonts.h"
+
+#include <QApplication>
+#include <QIcon>
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+
+int runVelmora(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
+    QApplication::setFont(defaultFont());
+
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1);
+    Form1->show();
+    const int code = QApplication::exec();
+    delete Form2;
+    Form2 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+    return code;
+}

@@ -1,0 +1,63 @@
+// The winner dialog's layout, focus rules and its OK handler.
+#include "records/tform2.h"
+
+#include "app/tform1.h"
+#include "support/errorreport.h"
+#include "support/fonts.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TForm2::TForm2(TForm1* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_main(mainWindow) {
+    setWindowTitle(QStringLiteral("Победитель!"));
+    setFont(defaultFont());
+    setFixedSize(138, 65);
+    setModal(true);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(8, 8, 121, 21);
+    Edit1->setMaxLength(32767);
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setGeometry(32, 40, 75, 17);
+    Button1->setDefault(true);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    setTabOrder(Edit1, Button1);
+}
+
+int TForm2::ShowModal() {
+    QRect frame = frameGeometry();
+    frame.moveCenter(m_main->frameGeometry().center());
+    move(frame.topLeft());
+    const int result = exec();
+    m_lastFocus = focusWidget();
+    return result;
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_openedBefore) {
+        m_openedBefore = true;
+        Edit1->setFocus(Qt::OtherFocusReason);
+        Edit1->selectAll();
+    } else if (m_lastFocus) {
+        m_lastFocus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::Button1Click() {
+    m_main->storenewrecord(Edit1->text());
+    accept();
+}

@@ -1,0 +1,36 @@
+// A numeric spin box that lets any integer be typed but keeps its value within its limits.
+#pragma once
+
+#include <QSpinBox>
+
+// Value contract:
+// - the buttons and the Up and Down keys step by 1 and stay within minValue .. maxValue;
+// - digits and a sign may be typed; Value() is the number typed, or minValue when the text is
+//   not a number;
+// - when the box loses the focus or is disabled, the value is brought to the nearer limit and
+//   the text shows it.
+class SpinEdit : public QSpinBox {
+    Q_OBJECT
+
+public:
+    SpinEdit(QWidget* parent, int minValue, int maxValue, int value);
+
+    int Value() const;
+    int minValue() const { return m_min; }
+    int maxValue() const { return m_max; }
+
+    void stepBy(int steps) override;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    int valueFromText(const QString& text) const override;
+    StepEnabled stepEnabled() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void bringWithinLimits();
+
+    int m_min;
+    int m_max;
+};
