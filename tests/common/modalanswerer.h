@@ -1,0 +1,49 @@
+// Answers modal boxes in tests: finds the active modal widget, notes what it said, replies.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QWidget;
+
+// What a modal box showed when it was answered.
+struct SeenBox {
+    QString title;
+    QString text;       // a message box's text; empty for other dialogs
+    int icon = -1;      // QMessageBox::Icon, or -1 for other dialogs
+    QStringList buttons; // a message box's button texts
+};
+
+// While alive, polls every few milliseconds for QApplication::activeModalWidget() and gives
+// the next queued answer to each new box it finds. With no answer queued it presses the box's
+// escape route (Esc), so an unexpected box never blocks a test; it is still noted in seen().
+class ModalAnswerer : public QObject {
+    Q_OBJECT
+
+public:
+    using Answer = std::function<void(QWidget*)>;
+
+    ModalAnswerer();
+
+    // Clicks the message-box button whose text is buttonText ("&Yes", "&No", "OK").
+    ModalAnswerer& click(const QString& buttonText);
+    // Sends a key press and release to the box's focus widget (or the box).
+    ModalAnswerer& key(int qtKey);
+    // Runs any action on the box (for example, types into a dialog and presses its button).
+    ModalAnswerer& act(Answer answer);
+
+    const QList<SeenBox>& seen() const { return m_seen; }
+    int pending() const { return static_cast<int>(m_answers.size()); }
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QList<Answer> m_answers;
+    QList<SeenBox> m_seen;
+    QPointer<QWidget> m_busyWith;
+};
