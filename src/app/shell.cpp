@@ -113,6 +113,18 @@ void TForm1::createcontrols() {
     Timer1 = new TickTimer(600, this);
     Timer1->OnTimer = [this] { guarded([this] { Timer1Timer(); }); };
 
+    // What a screen reader says of each control; the counters name what they count.
+    Image1->setAccessibleName(QStringLiteral("Игровое поле"));
+    Label1->setAccessibleDescription(QStringLiteral("Начать, остановить игру"));
+    Label11->setAccessibleDescription(QStringLiteral("Показать или скрыть лучшие результаты"));
+    Label4->setAccessibleCounterName(QStringLiteral("Жизни"));
+    Label2->setAccessibleCounterName(QStringLiteral("Собрано"));
+    Label10->setAccessibleCounterName(QStringLiteral("Рекорд"));
+    Label7->setAccessibleCounterName(QStringLiteral("Владелец рекорда"));
+    SpinEdit1->setAccessibleName(QStringLiteral("Отрава через каждые N ходов"));
+    Memo2->setAccessibleName(QStringLiteral("Лучшие результаты"));
+    Bevel1->setAccessibleName(QStringLiteral("Сведения о разработчике"));
+
     setTabOrder(CheckBox1, SpinEdit1);
     setTabOrder(SpinEdit1, Memo2);
     CheckBox1->setFocus();

@@ -48,3 +48,14 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp)
         OnMouseUp(event->button());
 }
+
+void Label::setText(const QString& text) {
+    QLabel::setText(text);
+    if (!m_counterName.isEmpty())
+        setAccessibleName(m_counterName + QStringLiteral(": ") + text);
+}
+
+void Label::setAccessibleCounterName(const QString& name) {
+    m_counterName = name;
+    setText(QLabel::text());
+}

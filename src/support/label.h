@@ -23,6 +23,11 @@ public:
 
     void setFontColor(TColor color);
 
+    // Sets the text; a label that counts something keeps its accessible name in step with it
+    // ("Жизни: 3"), so a screen reader says what the number is.
+    void setText(const QString& text);
+    void setAccessibleCounterName(const QString& name);
+
     std::function<void()> OnClick;
     std::function<void(Qt::MouseButton)> OnMouseDown;
     std::function<void(Qt::MouseButton)> OnMouseUp;
@@ -34,5 +39,6 @@ protected:
 
 private:
     bool m_autoSize;
+    QString m_counterName;
     bool m_clickArmed = false;
 };

@@ -4,6 +4,7 @@
 #include "support/label.h"
 #include "support/rasterview.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QMessageBox>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void missingFileDeclined();
     void missingFileInUnwritableFolderSwitchesRecordsOff();
     void mainWindowLayout();
+    void everyControlHasAnAccessibleName();
 };
 
 void StartupTest::filePresentAsksNothingAndReadsNothing() {
@@ -153,6 +155,28 @@ void StartupTest::mainWindowLayout() {
         QVERIFY2(fm.horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
         QVERIFY2(fm.height() <= l->height() + 1, qPrintable(l->text()));
     }
+}
+
+void StartupTest::everyControlHasAnAccessibleName() {
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
+    }
+    // The counters say what they count, and follow their value.
+    const auto name = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(f.Label4), QStringLiteral("Жизни: 0"));
+    QCOMPARE(name(f.Label7), QStringLiteral("Владелец рекорда: неизвестен"));
+    game.key(Qt::Key_Return);
+    QCOMPARE(name(f.Label4), QStringLiteral("Жизни: 1"));
+    QCOMPARE(name(f.Label2), QStringLiteral("Собрано: 0"));
+    QCOMPARE(name(f.Label10), QStringLiteral("Рекорд: 0"));
 }
 
 QTEST_MAIN(StartupTest)
