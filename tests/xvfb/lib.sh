@@ -14,9 +14,14 @@
 #   assert_eq "192,192,192" "${XV_PIXELS[0]}" "cell colour"
 #   xv_pass "what was shown"
 #
-# Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed by
-# the tail of the game's output. On exit the game and Xvfb are stopped and the temporary folder removed
-# (kept after a failure, or always when XV_KEEP=1, and its path printed).
+# Functions: xv_init, xv_play_dir, xv_launch, xv_game_alive, xv_wait_window, xv_wait_gone,
+# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_click,
+# xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
+# xv_fail, xv_pass.
+#
+# Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed
+# by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
+# folder is removed (kept after a failure, or always when XV_KEEP=1, and its path printed).
 #
 # Environment: XV_WAIT (seconds to wait for a window, default 10).
 
@@ -229,10 +234,35 @@ xv_window_exists() {
     xwininfo -id "$1" >/dev/null 2>&1
 }
 
-# Types text (Cyrillic included) into a window.
+# Gives a window the X focus (without a window manager XSetInputFocus is enough), so that keys
+# sent through the real keyboard reach it and Qt treats it as the active window.
+xv_focus() {
+    xdotool windowfocus --sync "$1" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not focus window $1: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Types text into the focused widget of a window. Typing through the real keyboard (XTEST) needs
+# the X focus on the window, which works without a window manager. At 100 ms a key Cyrillic came
+# through whole in our runs, but xv_paste is the sure way for non-ASCII text.
 xv_type() {
     local id=$1 text=$2
-    xdotool type --window "$id" -- "$text" || xv_fail "xdotool could not type into window $id"
+    xv_focus "$id"
+    xdotool type --delay 100 -- "$text" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not type into window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Puts text on the clipboard and pastes it with Ctrl+V into the focused widget of a window: the
+# sure way for non-ASCII text (xdotool types a character that the keyboard map lacks by remapping
+# a spare key on the fly, and the first such characters can be lost).
+xv_paste() {
+    local id=$1 text=$2
+    command -v xclip >/dev/null 2>&1 || xv_fail "'xclip' is not installed (scripts/setup test installs it)"
+    # xclip stays in the background serving the clipboard; it ends with the X server.
+    printf '%s' "$text" | xclip -selection clipboard -i 2>"$XV_TMP/xclip.log" ||
+        xv_fail "xclip could not set the clipboard: $(head -n1 "$XV_TMP/xclip.log")"
+    xv_focus "$id"
+    xdotool key ctrl+v 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not press Ctrl+V: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
 # Clicks the left button at client coordinates (x, y) of a window.
