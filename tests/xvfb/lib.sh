@@ -1,0 +1,376 @@
+# shellcheck shell=bash
+# Harness for real-window tests: the built game on a private Xvfb, driven with xdotool, read back
+# with ImageMagick. Sourced by tests/xvfb/test_*.sh, which CTest runs as
+#   bash tests/xvfb/test_X.sh /path/to/velmora
+#
+# A test typically does:
+#   source "$(dirname "$0")/lib.sh"
+#   xv_init "$@"                       # checks the tools, starts Xvfb, sets XV_GAME
+#   dir=$(xv_play_dir)
+#   xv_launch "$dir"
+#   xv_wait_window "Velmora v1.0"; win=$XV_WINDOW
+#   xv_settled_shot "$win" "$XV_TMP/main.png"
+#   xv_pixels "$XV_TMP/main.png" 10,20 30,40   # -> XV_PIXELS=("R,G,B" "R,G,B")
+#   assert_eq "192,192,192" "${XV_PIXELS[0]}" "cell colour"
+#   xv_pass "what was shown"
+#
+# Functions: xv_init, xv_play_dir, xv_launch, xv_game_alive, xv_wait_window, xv_wait_gone,
+# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_click,
+# xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
+# xv_fail, xv_pass.
+#
+# Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed
+# by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
+# folder is removed (kept after a failure, or always when XV_KEEP=1, and its path printed).
+#
+# Environment: XV_WAIT (seconds to wait for a window, default 10).
+
+set -euo pipefail
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+XV_TMP=""
+XV_GAME=""
+XV_GAME_PID=""
+XV_GAME_LOG=""
+XV_XVFB_PID=""
+XV_FAILED=0
+XV_WINDOW=""
+XV_PIXELS=()
+XV_WAIT=${XV_WAIT:-10}
+XV_CONVERT=/usr/bin/convert
+XV_IMPORT=/usr/bin/import
+
+xv_log() { echo "$(basename "$0"): $*" >&2; }
+
+# Ends the test as failed with a one-line reason.
+xv_fail() {
+    XV_FAILED=1
+    # To stderr: a failure inside $(...) must still be seen.
+    echo "FAIL: $*" >&2
+    if [ -n "$XV_GAME_LOG" ] && [ -s "$XV_GAME_LOG" ]; then
+        echo "--- last lines the game printed:" >&2
+        tail -n 40 "$XV_GAME_LOG" >&2
+    fi
+    exit 1
+}
+
+# Ends the test as passed, unless the game died or its sanitisers reported something.
+xv_pass() {
+    xv_check_game_log
+    if [ -n "$XV_GAME_PID" ] && ! xv_game_alive; then
+        local rc=0
+        wait "$XV_GAME_PID" 2>/dev/null || rc=$?
+        XV_GAME_PID=""
+        [ "$rc" -eq 0 ] || xv_fail "the game ended with exit code $rc"
+    fi
+    echo "PASS: $*"
+    exit 0
+}
+
+assert_eq() {
+    local expected=$1 actual=$2 what=${3:-value}
+    [ "$expected" = "$actual" ] || xv_fail "$what: expected '$expected', got '$actual'"
+}
+
+# Fails if the game's output holds a sanitiser report.
+xv_check_game_log() {
+    [ -n "$XV_GAME_LOG" ] && [ -f "$XV_GAME_LOG" ] || return 0
+    local line
+    line=$(grep -m1 -E 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|Qt has caught an exception' \
+        "$XV_GAME_LOG" || true)
+    [ -z "$line" ] || xv_fail "the game reported: $line"
+}
+
+xv_cleanup() {
+    local rc=$?
+    set +e
+    if [ -n "$XV_GAME_PID" ]; then
+        kill "$XV_GAME_PID" 2>/dev/null
+        xv_reap "$XV_GAME_PID"
+    fi
+    if [ -n "$XV_XVFB_PID" ]; then
+        kill "$XV_XVFB_PID" 2>/dev/null
+        xv_reap "$XV_XVFB_PID"
+    fi
+    if [ -n "$XV_TMP" ] && [ -d "$XV_TMP" ]; then
+        if [ "$XV_FAILED" -ne 0 ] || [ "$rc" -ne 0 ] || [ "${XV_KEEP:-0}" = 1 ]; then
+            xv_log "kept $XV_TMP (screenshots, game and Xvfb output)"
+        else
+            rm -rf "$XV_TMP"
+        fi
+    fi
+    exit "$rc"
+}
+
+# Waits up to 5 s for a process we signalled, then kills it outright.
+xv_reap() {
+    local pid=$1 i
+    for ((i = 0; i < 50; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+xv_require() {
+    local tool
+    for tool in Xvfb xdotool xwininfo od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            xv_fail "'$tool' is not installed (scripts/setup test installs it)"
+    done
+}
+
+# Starts a private Xvfb on a free display and exports DISPLAY for it.
+xv_start_x() {
+    local displayfile="$XV_TMP/display" i n=""
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+        3>"$displayfile" >"$XV_TMP/xvfb.log" 2>&1 &
+    XV_XVFB_PID=$!
+    # Xvfb writes the display number once it accepts connections.
+    for ((i = 0; i < 100; i++)); do
+        if [ -s "$displayfile" ] && n=$(head -n1 "$displayfile") && [ -n "$n" ]; then
+            break
+        fi
+        kill -0 "$XV_XVFB_PID" 2>/dev/null ||
+            xv_fail "Xvfb did not start: $(tail -n 3 "$XV_TMP/xvfb.log" | tr '\n' ' ')"
+        sleep 0.1
+    done
+    [ -n "$n" ] || xv_fail "Xvfb gave no display number within 10 s"
+    export DISPLAY=":$n"
+    xdotool getmouselocation >/dev/null 2>&1 || xv_fail "cannot talk to Xvfb on $DISPLAY"
+}
+
+# Checks the tools, sets XV_GAME from the first argument, makes the temporary folder, starts Xvfb.
+xv_init() {
+    [ $# -ge 1 ] || xv_fail "usage: $0 /path/to/velmora"
+    XV_GAME=$1
+    [ -x "$XV_GAME" ] || xv_fail "no game program at '$XV_GAME'"
+    xv_require
+    XV_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-xvfb.XXXXXX")
+    trap xv_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    mkdir -m 700 "$XV_TMP/xdg-runtime"
+    xv_start_x
+}
+
+# Prints the path of a new, empty play folder (where the game keeps players.dat).
+xv_play_dir() {
+    mktemp -d "$XV_TMP/play.XXXXXX"
+}
+
+# Starts the game in the given folder in the background; its output goes to XV_GAME_LOG.
+xv_launch() {
+    local dir=$1
+    shift
+    XV_GAME_LOG="$XV_TMP/game.log"
+    (
+        cd "$dir"
+        exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
+            -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_FONT_DPI \
+            XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" "$XV_GAME" "$@"
+    ) >"$XV_GAME_LOG" 2>&1 &
+    XV_GAME_PID=$!
+}
+
+xv_game_alive() {
+    [ -n "$XV_GAME_PID" ] && kill -0 "$XV_GAME_PID" 2>/dev/null
+}
+
+# Waits (XV_WAIT seconds) for a visible window with exactly this title; sets XV_WINDOW to its id.
+# When several match, the last one found (the topmost) is taken.
+xv_wait_window() {
+    local title=$1 limit=${2:-$XV_WAIT} regex ids id i
+    regex="^$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|\\/]/\\&/g')\$"
+    XV_WINDOW=""
+    for ((i = 0; i < limit * 10; i++)); do
+        ids=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null || true)
+        for id in $ids; do
+            # xdotool matches without regard to case: compare the title exactly.
+            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && XV_WINDOW=$id
+        done
+        [ -n "$XV_WINDOW" ] && return 0
+        xv_check_game_log
+        xv_game_alive || xv_fail "the game ended before a window '$title' appeared"
+        sleep 0.1
+    done
+    xv_fail "no window '$title' within $limit s (visible: $(xv_visible_titles))"
+}
+
+# Lists the titles of all visible windows, for failure messages.
+xv_visible_titles() {
+    local id names=()
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+        names+=("'$(xdotool getwindowname "$id" 2>/dev/null)'")
+    done
+    [ ${#names[@]} -gt 0 ] && echo "${names[*]}" || echo "none"
+}
+
+# Waits until the window is no longer viewable (unmapped or destroyed).
+xv_wait_gone() {
+    local id=$1 limit=${2:-$XV_WAIT} i
+    for ((i = 0; i < limit * 10; i++)); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    xv_fail "window $id ('$(xdotool getwindowname "$id" 2>/dev/null)') still shown after $limit s"
+}
+
+# Sends key strokes (xdotool key names: Return, Escape, Pause, Up, h...) to a window.
+# A key that closes its window (Return on a message box) makes the window vanish between the press
+# and the release; xdotool then stops with BadWindow, which is no failure.
+xv_key() {
+    local id=$1
+    shift
+    xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" && return 0
+    xv_window_exists "$id" || return 0
+    xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+xv_window_exists() {
+    xwininfo -id "$1" >/dev/null 2>&1
+}
+
+# Gives a window the X focus (without a window manager XSetInputFocus is enough), so that keys
+# sent through the real keyboard reach it and Qt treats it as the active window.
+xv_focus() {
+    xdotool windowfocus --sync "$1" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not focus window $1: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Types text into the focused widget of a window. Typing through the real keyboard (XTEST) needs
+# the X focus on the window, which works without a window manager. At 100 ms a key Cyrillic came
+# through whole in our runs, but xv_paste is the sure way for non-ASCII text.
+xv_type() {
+    local id=$1 text=$2
+    xv_focus "$id"
+    xdotool type --delay 100 -- "$text" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not type into window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Puts text on the clipboard and pastes it with Ctrl+V into the focused widget of a window: the
+# sure way for non-ASCII text (xdotool types a character that the keyboard map lacks by remapping
+# a spare key on the fly, and the first such characters can be lost).
+xv_paste() {
+    local id=$1 text=$2
+    command -v xclip >/dev/null 2>&1 || xv_fail "'xclip' is not installed (scripts/setup test installs it)"
+    # xclip stays in the background serving the clipboard; it ends with the X server.
+    printf '%s' "$text" | xclip -selection clipboard -i 2>"$XV_TMP/xclip.log" ||
+        xv_fail "xclip could not set the clipboard: $(head -n1 "$XV_TMP/xclip.log")"
+    xv_focus "$id"
+    xdotool key ctrl+v 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not press Ctrl+V: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Clicks the left button at client coordinates (x, y) of a window.
+xv_click() {
+    local id=$1 x=$2 y=$3
+    xdotool mousemove --sync --window "$id" "$x" "$y" click 1 ||
+        xv_fail "xdotool could not click at ($x, $y) in window $id"
+}
+
+# Grabs the client area of a window into a PNG file.
+xv_shot() {
+    local id=$1 file=$2
+    rm -f "$file" "$file.rgb"
+    "$XV_IMPORT" -window "$id" "$file" 2>"$XV_TMP/import.log" ||
+        xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
+}
+
+# Grabs the window until two grabs in a row are the same picture (the window has finished
+# painting), at most 50 grabs.
+xv_settled_shot() {
+    local id=$1 file=$2 i
+    xv_shot "$id" "$file"
+    xv_rgb "$file"
+    for ((i = 0; i < 50; i++)); do
+        sleep 0.1
+        xv_shot "$id" "$file.next.png"
+        xv_rgb "$file.next.png"
+        if cmp -s "$file.rgb" "$file.next.png.rgb"; then
+            rm -f "$file.next.png" "$file.next.png.rgb"
+            return 0
+        fi
+        mv "$file.next.png" "$file"
+        mv "$file.next.png.rgb" "$file.rgb"
+    done
+    xv_fail "window $id kept changing over 50 grabs"
+}
+
+# Prints "W H" of an image.
+xv_image_size() {
+    "$XV_CONVERT" "$1" -format '%w %h' info: || xv_fail "cannot read image '$1'"
+}
+
+# Makes FILE.rgb, the raw 8-bit RGB bytes of FILE (once per screenshot).
+xv_rgb() {
+    local file=$1
+    [ -f "$file.rgb" ] && [ "$file.rgb" -nt "$file" ] && return 0
+    "$XV_CONVERT" "$file" -depth 8 "rgb:$file.rgb" || xv_fail "cannot convert '$file' to RGB"
+}
+
+# Reads many pixels of one screenshot at once: xv_pixels FILE X,Y [X,Y...]
+# Sets XV_PIXELS to "R,G,B" for each point in the order given ("outside" for a point off the image).
+xv_pixels() {
+    local file=$1 size list="$XV_TMP/points.txt"
+    shift
+    xv_rgb "$file"
+    size=$(xv_image_size "$file")
+    printf '%s\n' "$@" >"$list"
+    mapfile -t XV_PIXELS < <(
+        od -An -v -tu1 -w3 "$file.rgb" | awk -v size="$size" '
+            BEGIN { split(size, s, " "); w = s[1]; h = s[2] }
+            # First the points, one "X,Y" a line.
+            FNR == NR {
+                n++
+                split($0, p, ",")
+                if (p[1] !~ /^[0-9]+$/ || p[2] !~ /^[0-9]+$/ || p[1] + 0 >= w || p[2] + 0 >= h) next
+                k = (p[2] + 0) * w + (p[1] + 0) + 1
+                at[k] = at[k] " " n
+                next
+            }
+            # Then the pixels, one "R G B" a line.
+            (FNR in at) {
+                m = split(at[FNR], idx, " ")
+                for (j = 1; j <= m; j++) got[idx[j]] = $1 "," $2 "," $3
+            }
+            END { for (i = 1; i <= n; i++) print ((i in got) ? got[i] : "outside") }' "$list" -
+    )
+    [ ${#XV_PIXELS[@]} -eq $# ] || xv_fail "read ${#XV_PIXELS[@]} pixels of $# from '$file'"
+}
+
+# Reads one pixel the slow, simple way; prints "R,G,B" ("outside" for a point off the image).
+# Handy to cross-check xv_pixels.
+xv_pixel() {
+    local file=$1 x=$2 y=$3 out w h
+    read -r w h < <(xv_image_size "$file")
+    if [ "$x" -ge "$w" ] || [ "$y" -ge "$h" ]; then
+        echo outside
+        return 0
+    fi
+    out=$("$XV_CONVERT" "$file" -crop "1x1+$x+$y" -depth 8 txt:- | tail -n1) ||
+        xv_fail "cannot read pixel ($x, $y) of '$file'"
+    # "0,0: (192,192,192)  #C0C0C0  srgb(192,192,192)"
+    out=${out#*(}
+    out=${out%%)*}
+    echo "${out// /}"
+}
+
+# Checks that every listed point of a screenshot has one colour:
+#   xv_assert_pixels FILE "R,G,B" "what they are" X,Y [X,Y...]
+xv_assert_pixels() {
+    local file=$1 want=$2 what=$3 i bad=0 first=""
+    shift 3
+    xv_pixels "$file" "$@"
+    local pts=("$@")
+    for ((i = 0; i < ${#pts[@]}; i++)); do
+        if [ "${XV_PIXELS[i]}" != "$want" ]; then
+            bad=$((bad + 1))
+            [ -n "$first" ] || first="(${pts[i]}) is ${XV_PIXELS[i]}"
+        fi
+    done
+    [ "$bad" -eq 0 ] || xv_fail "$what: $bad of ${#pts[@]} pixels are not $want; first: $first"
+}
