@@ -374,3 +374,40 @@ xv_assert_pixels() {
     done
     [ "$bad" -eq 0 ] || xv_fail "$what: $bad of ${#pts[@]} pixels are not $want; first: $first"
 }
+
+# Writes DIR/players.dat: the default record table (records "1" .. "10" and "нет", score "0",
+# holder "неизвестен"), with any LINE=TEXT arguments replacing line LINE (counted from 0);
+# Windows-1251, each line followed by CR LF.
+xv_write_records() {
+    local dir=$1 k i lines=()
+    shift
+    for ((k = 1; k <= 11; k++)); do
+        if [ "$k" -le 10 ]; then lines+=("$k"); else lines+=("нет"); fi
+        lines+=("0" "неизвестен")
+    done
+    for arg in "$@"; do
+        i=${arg%%=*}
+        lines[i]=${arg#*=}
+    done
+    printf '%s\r\n' "${lines[@]}" | iconv -f UTF-8 -t CP1251 >"$dir/players.dat" ||
+        xv_fail "cannot write players.dat in $dir"
+}
+
+# Prints line N (from 0) of DIR/players.dat in UTF-8, without its CR LF.
+xv_records_line() {
+    local dir=$1 n=$2
+    iconv -f CP1251 -t UTF-8 "$dir/players.dat" | sed -n "$((n + 1))p" | tr -d '\r'
+}
+
+# Reads the cell centres of one board row from a fresh grab of the main window and prints the
+# column (0 .. 24) of the lime head, or -1 when the row holds none.
+xv_head_column() {
+    local id=$1 row=$2 y file="$XV_TMP/row.png"
+    y=$((36 + 20 * row + 10))
+    rm -f "$file"
+    "$XV_IMPORT" -window "$id" -crop "500x1+4+$y" +repage "$file" 2>"$XV_TMP/import.log" ||
+        xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
+    "$XV_CONVERT" "$file" -depth 8 rgb:- | od -An -v -tu1 -w3 |
+        awk '!found && NR % 20 == 11 && $1 == 0 && $2 == 255 && $3 == 0 { col = int(NR / 20); found = 1 }
+             END { print found ? col : -1 }'
+}

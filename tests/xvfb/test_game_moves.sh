@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A game in the real window: Enter starts it with the head at (240, 180), the head goes one cell
+# right on each tick, Pause holds it and a second Pause lets it go on, Esc stops it.
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+xv_init "$@"
+
+dir=$(xv_play_dir)
+xv_write_records "$dir"
+xv_launch "$dir"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+
+# No poison, so that nothing can be placed in the head's way.
+xv_click "$main" 280 16
+xv_key "$main" Return
+
+# The head starts in column 12 of row 9 and must pass 13, 14 and 15 in order, one cell a tick.
+seen=()
+for ((i = 0; i < 60 && ${#seen[@]} < 4; i++)); do
+    col=$(xv_head_column "$main" 9)
+    if [ "$col" -ge 0 ] && { [ ${#seen[@]} -eq 0 ] || [ "$col" != "${seen[-1]}" ]; }; then
+        seen+=("$col")
+    fi
+    sleep 0.1
+done
+assert_eq "12 13 14 15" "${seen[*]}" "head columns after the start"
+
+xv_key "$main" Pause
+sleep 0.3
+held=$(xv_head_column "$main" 9)
+sleep 1.5
+assert_eq "$held" "$(xv_head_column "$main" 9)" "head column 1.5 s into a pause"
+
+xv_key "$main" Pause
+moved=$held
+for ((i = 0; i < 20 && moved == held; i++)); do
+    sleep 0.1
+    moved=$(xv_head_column "$main" 9)
+done
+assert_eq "$((held + 1))" "$moved" "head column after the second Pause"
+
+xv_key "$main" Escape
+sleep 0.3
+stopped=$(xv_head_column "$main" 9)
+sleep 1.5
+assert_eq "$stopped" "$(xv_head_column "$main" 9)" "head column 1.5 s after Esc"
+xv_game_alive || xv_fail "the game ended"
+
+xv_pass "head moved 12 -> 15 one cell a tick, held during Pause, went on after it, stopped on Esc"
