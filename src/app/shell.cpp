@@ -58,8 +58,7 @@ void TForm1::createcontrols() {
     Label11->OnMouseDown = [this](Qt::MouseButton b) { guarded([&] { Label11MouseDown(b); }); };
     Label11->OnMouseUp = [this](Qt::MouseButton b) { guarded([&] { Label11MouseUp(b); }); };
 
-    QFont bold = defaultFont();
-    bold.setBold(true);
+    const QFont bold = boldFont();
     Label3 = new Label(this, QStringLiteral("Жизни:"), QPoint(88, 0));
     Label4 = new Label(this, QStringLiteral("0"), QRect(144, 0, 33, 13), Qt::AlignLeft);
     Label4->setFont(bold);

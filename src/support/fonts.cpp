@@ -9,6 +9,7 @@ namespace {
 
 struct Faces {
     QString sansSerif;
+    QString sansSerifBold;
     QString startLabel;
     QString garamond;
 };
@@ -26,6 +27,7 @@ QString loadFace(const QString& file, const QString& fallback) {
 const Faces& faces() {
     static const Faces loaded{
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
+        loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahomabd.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_LIBERATION_FONTS "/LiberationSans-Bold.ttf"),
                  QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_GARAMOND_FONTS "/EBGaramond12-Regular.otf"),
@@ -45,6 +47,12 @@ QFont pixelFont(const QString& family, int pixels) {
 
 QFont defaultFont() {
     return pixelFont(faces().sansSerif, 11);
+}
+
+QFont boldFont() {
+    QFont font = pixelFont(faces().sansSerifBold, 11);
+    font.setBold(true);
+    return font;
 }
 
 QFont startLabelFont() {

@@ -5,9 +5,12 @@
 
 // Registers the bundled faces with Qt on first use (later calls cost nothing).
 // defaultFont: MS Sans Serif, 11 pixels (Wine's ms_sans_serif.ttf), the windows' default.
+// boldFont: the bold of the default face, 11 pixels (Wine's Tahoma Bold, since the MS Sans
+//   Serif file has no bold and Qt does not embolden it).
 // startLabelFont: the 16-pixel bold face of the start label (Liberation Sans Bold).
 // linkFont: the 11-pixel underlined Garamond of the records link (EB Garamond).
 // Where a face is missing the nearest installed sans or serif face stands in.
 QFont defaultFont();
+QFont boldFont();
 QFont startLabelFont();
 QFont linkFont();
