@@ -14,7 +14,7 @@ TForm2* Form2 = nullptr;
 int runVelmora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("io.velmora.Velmora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
     QApplication::setFont(defaultFont());
 

@@ -2,6 +2,7 @@
 #include "support/fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,7 @@ namespace {
 
 struct Faces {
     QString sansSerif;
+    QString sansSerifOutline;
     QString sansSerifBold;
     QString startLabel;
     QString garamond;
@@ -27,6 +29,7 @@ QString loadFace(const QString& file, const QString& fallback) {
 const Faces& faces() {
     static const Faces loaded{
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
+        loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahoma.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahomabd.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_LIBERATION_FONTS "/LiberationSans-Bold.ttf"),
                  QStringLiteral("Sans")),

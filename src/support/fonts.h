@@ -4,7 +4,8 @@
 #include <QFont>
 
 // Registers the bundled faces with Qt on first use (later calls cost nothing).
-// defaultFont: MS Sans Serif, 11 pixels (Wine's ms_sans_serif.ttf), the windows' default.
+// defaultFont: MS Sans Serif, 11 pixels (Wine's ms_sans_serif.ttf), the windows' default;
+//   on a screen scaled above 1, Wine's Tahoma (the bitmap face does not scale).
 // boldFont: the bold of the default face, 11 pixels (Wine's Tahoma Bold, since the MS Sans
 //   Serif file has no bold and Qt does not embolden it).
 // startLabelFont: the 16-pixel bold face of the start label (Liberation Sans Bold).
