@@ -48,8 +48,12 @@ QFont pixelFont(const QString& family, int pixels) {
 
 } // namespace
 
+// The MS Sans Serif file holds bitmaps for a few pixel sizes and no outlines: on a scaled
+// screen its letters stay small and spread apart, so Tahoma, the outline face closest to it,
+// stands in there.
 QFont defaultFont() {
-    return pixelFont(faces().sansSerif, 11);
+    const bool scaled = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
+    return pixelFont(scaled ? faces().sansSerifOutline : faces().sansSerif, 11);
 }
 
 QFont boldFont() {
