@@ -55,10 +55,11 @@ int SpinEdit::valueFromText(const QString& text) const {
 QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     StepEnabled on = StepNone;
     if (isEnabled()) {
+        // A typed value beyond a limit steps to that limit, whichever way the step goes.
         const int v = Value();
-        if (v < m_max)
+        if (v != m_max)
             on |= StepUpEnabled;
-        if (v > m_min)
+        if (v != m_min)
             on |= StepDownEnabled;
     }
     return on;

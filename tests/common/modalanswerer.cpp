@@ -54,6 +54,9 @@ void ModalAnswerer::poll() {
     QPointer<QWidget> guard(box);
     if (m_answers.isEmpty()) {
         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        // A dialog that ignores Esc (the winner dialog) is closed as the window system would.
+        if (guard && guard->isVisible())
+            guard->close();
     } else {
         Answer answer = m_answers.takeFirst();
         answer(box);

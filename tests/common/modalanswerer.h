@@ -20,7 +20,8 @@ struct SeenBox {
 
 // While alive, polls every few milliseconds for QApplication::activeModalWidget() and gives
 // the next queued answer to each new box it finds. With no answer queued it presses the box's
-// escape route (Esc), so an unexpected box never blocks a test; it is still noted in seen().
+// escape route (Esc), and closes a box that ignores Esc, so an unexpected box never blocks a
+// test; it is still noted in seen().
 class ModalAnswerer : public QObject {
     Q_OBJECT
 

@@ -1,0 +1,512 @@
+// The toolkit pieces the windows stand on: error box, key codes, spin box, timer, boxes, labels.
+#include "common/modalanswerer.h"
+#include "support/errorreport.h"
+#include "support/keycodes.h"
+#include "support/label.h"
+#include "support/messagebox.h"
+#include "support/spinedit.h"
+#include "support/ticktimer.h"
+#include "support/toolkiterror.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+// The countdown left on the tick timer's system timer: -1 when not armed, -2 when not found.
+int remainingtime(const TickTimer& timer) {
+    const QTimer* t = timer.findChild<QTimer*>();
+    return t ? t->remainingTime() : -2;
+}
+
+// A shown, active window holding a spin box and a line edit to take the focus from it.
+struct SpinWindow {
+    QWidget window;
+    SpinEdit* spin;
+    QLineEdit* other;
+
+    SpinWindow() : spin(new SpinEdit(&window, 1, 10, 5)), other(new QLineEdit(&window)) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(spin);
+        layout->addWidget(other);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("spin box window did not become active");
+        spin->setFocus();
+    }
+
+    // Replaces the spin box's text by typing: select all, then the keys (or Backspace).
+    void type(const QString& text) {
+        spin->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(spin, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(spin, text);
+    }
+    QString text() const { return spin->findChild<QLineEdit*>()->text(); }
+};
+
+} // namespace
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void errorReportText_data();
+    void errorReportText();
+    void guardedShowsTheErrorBox_data();
+    void guardedShowsTheErrorBox();
+    void virtualKeyCodes_data();
+    void virtualKeyCodes();
+    void spinStepsWithinLimits_data();
+    void spinStepsWithinLimits();
+    void spinTypedValueBroughtWithinLimits_data();
+    void spinTypedValueBroughtWithinLimits();
+    void timerSameIntervalKeepsCountdown();
+    void timerNewIntervalRestartsCountdown();
+    void timerEnableStartsAndDisableStops();
+    void timerDisabledArmsNothing();
+    void timerTicksDoNotOverlap();
+    void plainMessageBox_data();
+    void plainMessageBox();
+    void confirmationBox_data();
+    void confirmationBox();
+    void labelMouseEvents_data();
+    void labelMouseEvents();
+};
+
+void WidgetsTest::initTestCase() {
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+void WidgetsTest::errorReportText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("letter gets a full stop") << "Stream write error"
+                                             << "Stream write error.";
+    QTest::newRow("file name gets a full stop") << "Cannot open file players.dat"
+                                                << "Cannot open file players.dat.";
+    QTest::newRow("closing quote gets a full stop") << "'x' is not a valid integer value"
+                                                    << "'x' is not a valid integer value.";
+    QTest::newRow("digit sorts after the stop") << "code 7"
+                                                << "code 7.";
+    QTest::newRow("slash sorts after the stop") << "a/"
+                                                << "a/.";
+    QTest::newRow("Cyrillic letter") << "Ошибка"
+                                     << "Ошибка.";
+    QTest::newRow("full stop stays") << "x."
+                                     << "x.";
+    QTest::newRow("minus sorts before the stop") << "x-"
+                                                 << "x-";
+    QTest::newRow("comma sorts before the stop") << "x,"
+                                                 << "x,";
+    QTest::newRow("apostrophe sorts before the stop") << "'x'"
+                                                      << "'x'";
+    QTest::newRow("space sorts before the stop") << "x "
+                                                 << "x ";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+}
+
+void WidgetsTest::errorReportText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(::errorReportText(message), shown);
+}
+
+void WidgetsTest::guardedShowsTheErrorBox_data() {
+    QTest::addColumn<int>("failure"); // 0: none, 1: ToolkitError, 2: std::exception
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("handler succeeds") << 0 << "";
+    QTest::newRow("toolkit error") << 1 << "Cannot open file players.dat.";
+    QTest::newRow("standard exception") << 2 << "Stream write error.";
+}
+
+void WidgetsTest::guardedShowsTheErrorBox() {
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    ModalAnswerer answerer;
+    answerer.click(QStringLiteral("OK"));
+    bool reachedEnd = false;
+
+    const bool ok = guarded([&] {
+        if (failure == 1)
+            throw ToolkitError(QStringLiteral("Cannot open file players.dat"));
+        if (failure == 2)
+            throw std::runtime_error("Stream write error");
+        reachedEnd = true;
+    });
+
+    QCOMPARE(ok, failure == 0);
+    QCOMPARE(reachedEnd, failure == 0);
+    if (failure == 0) {
+        QCOMPARE(answerer.seen().size(), 0);
+        return;
+    }
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenBox& box = answerer.seen().front();
+    QCOMPARE(box.title, QStringLiteral("Velmora"));
+    QCOMPARE(box.icon, int(QMessageBox::Critical));
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(box.text, text);
+    QCOMPARE(answerer.pending(), 0);
+}
+
+void WidgetsTest::virtualKeyCodes_data() {
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 13;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 13;
+    QTest::newRow("Pause") << int(Qt::Key_Pause) << int(Qt::NoModifier) << 19;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << 27;
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier) << 37;
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << 38;
+    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << 39;
+    QTest::newRow("Down") << int(Qt::Key_Down) << int(Qt::NoModifier) << 40;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << 40;
+    QTest::newRow("H") << int(Qt::Key_H) << int(Qt::NoModifier) << 72;
+    QTest::newRow("Shift+H") << int(Qt::Key_H) << int(Qt::ShiftModifier) << 72;
+    QTest::newRow("Cyrillic ER") << 0x0420 << int(Qt::NoModifier) << 72;
+    QTest::newRow("Cyrillic HA") << 0x0425 << int(Qt::NoModifier) << 0;
+    QTest::newRow("G") << int(Qt::Key_G) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << 0;
+    QTest::newRow("keypad 8") << int(Qt::Key_8) << int(Qt::KeypadModifier) << 0;
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 0;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 0;
+}
+
+void WidgetsTest::virtualKeyCodes() {
+    QFETCH(int, qtKey);
+    QFETCH(int, modifiers);
+    QFETCH(int, code);
+    const QKeyEvent event(QEvent::KeyPress, qtKey, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(virtualKeyCode(event), code);
+}
+
+void WidgetsTest::spinStepsWithinLimits_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("qtKey"); // 0: stepBy(steps) instead of a key
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("Up from 5") << 5 << int(Qt::Key_Up) << 0 << 6;
+    QTest::newRow("Up from 9") << 9 << int(Qt::Key_Up) << 0 << 10;
+    QTest::newRow("Up at 10") << 10 << int(Qt::Key_Up) << 0 << 10;
+    QTest::newRow("Down from 2") << 2 << int(Qt::Key_Down) << 0 << 1;
+    QTest::newRow("Down at 1") << 1 << int(Qt::Key_Down) << 0 << 1;
+    QTest::newRow("Page Up from 5") << 5 << int(Qt::Key_PageUp) << 0 << 10;
+    QTest::newRow("Page Down from 5") << 5 << int(Qt::Key_PageDown) << 0 << 1;
+    QTest::newRow("stepBy +3 from 4") << 4 << 0 << 3 << 7;
+    QTest::newRow("stepBy +20 from 4") << 4 << 0 << 20 << 10;
+    QTest::newRow("stepBy -20 from 4") << 4 << 0 << -20 << 1;
+    QTest::newRow("stepBy -1 from 1") << 1 << 0 << -1 << 1;
+}
+
+void WidgetsTest::spinStepsWithinLimits() {
+    QFETCH(int, before);
+    QFETCH(int, qtKey);
+    QFETCH(int, steps);
+    QFETCH(int, after);
+    SpinWindow w;
+    w.spin->setValue(before);
+    QCOMPARE(w.spin->Value(), before);
+
+    if (qtKey != 0)
+        QTest::keyClick(w.spin, Qt::Key(qtKey));
+    else
+        w.spin->stepBy(steps);
+
+    QCOMPARE(w.spin->Value(), after);
+    QCOMPARE(w.text(), QString::number(after));
+}
+
+void WidgetsTest::spinTypedValueBroughtWithinLimits_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("whileTyped"); // Value() before the box lets go of it
+    QTest::addColumn<int>("how"); // 0: focus moves away, 1: disabled unfocused, 2: Up, 3: Down
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("15, focus out") << "15" << 15 << 0 << 10;
+    QTest::newRow("15, disabled while unfocused") << "15" << 15 << 1 << 10;
+    QTest::newRow("15, Up key") << "15" << 15 << 2 << 10;
+    QTest::newRow("-3, focus out") << "-3" << -3 << 0 << 1;
+    QTest::newRow("-3, disabled while unfocused") << "-3" << -3 << 1 << 1;
+    QTest::newRow("-3, Up key") << "-3" << -3 << 2 << 1;
+    QTest::newRow("15, Down key") << "15" << 15 << 3 << 10;
+    QTest::newRow("-3, Down key") << "-3" << -3 << 3 << 1;
+    QTest::newRow("empty, focus out") << "" << 1 << 0 << 1;
+    QTest::newRow("empty, disabled while unfocused") << "" << 1 << 1 << 1;
+    QTest::newRow("minus alone, focus out") << "-" << 1 << 0 << 1;
+    QTest::newRow("7, focus out") << "7" << 7 << 0 << 7;
+    QTest::newRow("+4, disabled while unfocused") << "+4" << 4 << 1 << 4;
+    QTest::newRow("0, focus out") << "0" << 0 << 0 << 1;
+    QTest::newRow("letters are not taken") << "x8y" << 8 << 0 << 8;
+}
+
+void WidgetsTest::spinTypedValueBroughtWithinLimits() {
+    QFETCH(QString, typed);
+    QFETCH(int, whileTyped);
+    QFETCH(int, how);
+    QFETCH(int, after);
+    SpinWindow w;
+    QVERIFY(w.spin->hasFocus() || w.spin->isAncestorOf(QApplication::focusWidget()));
+    // Disabling must bring the value within limits by itself, not only through the focus
+    // loss it causes, so then the keys are typed while another control has the focus.
+    if (how == 1)
+        w.other->setFocus();
+
+    w.type(typed);
+    QCOMPARE(w.spin->Value(), whileTyped);
+
+    if (how == 0) {
+        w.other->setFocus();
+        QVERIFY(w.other->hasFocus());
+    } else if (how == 1) {
+        w.spin->setEnabled(false);
+    } else {
+        QTest::keyClick(w.spin, how == 2 ? Qt::Key_Up : Qt::Key_Down);
+    }
+
+    QCOMPARE(w.spin->Value(), after);
+    QCOMPARE(w.text(), QString::number(after));
+}
+
+void WidgetsTest::timerSameIntervalKeepsCountdown() {
+    TickTimer timer(100000);
+    timer.setEnabled(true);
+    QTest::qWait(400);
+    QVERIFY(remainingtime(timer) <= 99700);
+
+    timer.setInterval(100000);
+    QVERIFY2(remainingtime(timer) <= 99700, qPrintable(QString::number(remainingtime(timer))));
+    timer.setEnabled(true);
+    QVERIFY2(remainingtime(timer) <= 99700, qPrintable(QString::number(remainingtime(timer))));
+    QCOMPARE(timer.interval(), 100000);
+    QVERIFY(timer.enabled());
+}
+
+void WidgetsTest::timerNewIntervalRestartsCountdown() {
+    TickTimer timer(100000);
+    timer.setEnabled(true);
+    QTest::qWait(400);
+    QVERIFY(remainingtime(timer) <= 99700);
+
+    timer.setInterval(99999);
+    QVERIFY2(remainingtime(timer) > 99800, qPrintable(QString::number(remainingtime(timer))));
+    QCOMPARE(timer.interval(), 99999);
+
+    // Off and on again also counts from the moment it was enabled.
+    QTest::qWait(400);
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    QVERIFY2(remainingtime(timer) > 99800, qPrintable(QString::number(remainingtime(timer))));
+}
+
+void WidgetsTest::timerEnableStartsAndDisableStops() {
+    TickTimer timer(20);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    QVERIFY(!timer.enabled());
+    QTest::qWait(200);
+    QCOMPARE(ticks, 0);
+
+    timer.setEnabled(true);
+    QVERIFY(timer.enabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 10000);
+
+    timer.setEnabled(false);
+    const int stoppedAt = ticks;
+    QTest::qWait(200);
+    QCOMPARE(ticks, stoppedAt);
+}
+
+void WidgetsTest::timerDisabledArmsNothing() {
+    TickTimer timer(20);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    QCOMPARE(remainingtime(timer), -1);
+    timer.setInterval(30);
+    QCOMPARE(timer.interval(), 30);
+    QCOMPARE(remainingtime(timer), -1);
+    timer.setEnabled(false);
+    QCOMPARE(remainingtime(timer), -1);
+    QTest::qWait(200);
+    QCOMPARE(ticks, 0);
+
+    // A tick that disables its own timer gets no further tick.
+    timer.OnTimer = [&] {
+        ++ticks;
+        timer.setEnabled(false);
+    };
+    timer.setEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(ticks, 1);
+    QCOMPARE(remainingtime(timer), -1);
+}
+
+void WidgetsTest::timerTicksDoNotOverlap() {
+    TickTimer timer(5);
+    bool inTick = false;
+    bool overlapped = false;
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        ++ticks;
+        if (inTick) {
+            overlapped = true;
+            return;
+        }
+        inTick = true;
+        QTest::qWait(60); // spins the event loop for many intervals, as a message box would
+        inTick = false;
+    };
+    timer.setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3 || overlapped, 10000);
+    timer.setEnabled(false);
+    QVERIFY(!overlapped);
+}
+
+void WidgetsTest::plainMessageBox_data() {
+    QTest::addColumn<bool>("pressOk"); // otherwise the box is closed with Esc
+    QTest::newRow("OK") << true;
+    QTest::newRow("Esc") << false;
+}
+
+void WidgetsTest::plainMessageBox() {
+    QFETCH(bool, pressOk);
+    ModalAnswerer answerer;
+    Qt::WindowModality modality = Qt::NonModal;
+    answerer.act([&](QWidget* box) {
+        modality = box->windowModality();
+        if (pressOk) {
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK"))
+                    b->click();
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        }
+    });
+
+    ShowMessage(QStringLiteral("Вы съели себя"));
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenBox& box = answerer.seen().front();
+    QCOMPARE(box.title, QStringLiteral("Velmora"));
+    QCOMPARE(box.text, QStringLiteral("Вы съели себя"));
+    QCOMPARE(box.icon, int(QMessageBox::NoIcon));
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(modality, Qt::ApplicationModal);
+}
+
+void WidgetsTest::confirmationBox_data() {
+    QTest::addColumn<int>("answer"); // 0: click Yes, 1: click No, 2: Esc, 3: Enter
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("Yes") << 0 << true;
+    QTest::newRow("No") << 1 << false;
+    QTest::newRow("Esc answers No") << 2 << false;
+    QTest::newRow("Enter takes the default, Yes") << 3 << true;
+}
+
+void WidgetsTest::confirmationBox() {
+    QFETCH(int, answer);
+    QFETCH(bool, result);
+    ModalAnswerer answerer;
+    if (answer == 0)
+        answerer.click(QStringLiteral("&Yes"));
+    else if (answer == 1)
+        answerer.click(QStringLiteral("&No"));
+    else
+        answerer.key(answer == 2 ? Qt::Key_Escape : Qt::Key_Return);
+
+    const bool yes = ConfirmYesNo(QStringLiteral("Хотите его создать?"));
+
+    QCOMPARE(yes, result);
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenBox& box = answerer.seen().front();
+    QCOMPARE(box.title, QStringLiteral("Confirm"));
+    QCOMPARE(box.text, QStringLiteral("Хотите его создать?"));
+    QCOMPARE(box.icon, int(QMessageBox::Question));
+    QCOMPARE(box.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+}
+
+void WidgetsTest::labelMouseEvents_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QStringList>("events");
+
+    // Gestures: p = press inside, r = release inside, o = release outside, d = double-click
+    // press; a letter after them names the button (L, R, M).
+    QTest::newRow("left click") << "pL rL" << QStringList{"down L", "click", "up L"};
+    QTest::newRow("right click") << "pR rR" << QStringList{"down R", "up R"};
+    QTest::newRow("middle click") << "pM rM" << QStringList{"down M", "up M"};
+    QTest::newRow("left released outside") << "pL oL" << QStringList{"down L", "up L"};
+    QTest::newRow("right released outside") << "pR oR" << QStringList{"down R", "up R"};
+    QTest::newRow("left double click")
+        << "pL rL dL rL" << QStringList{"down L", "click", "up L", "down L", "up L"};
+    QTest::newRow("two single clicks")
+        << "pL rL pL rL" << QStringList{"down L", "click", "up L", "down L", "click", "up L"};
+}
+
+void WidgetsTest::labelMouseEvents() {
+    QFETCH(QString, gesture);
+    QFETCH(QStringList, events);
+    QWidget window;
+    window.resize(200, 100);
+    Label label(&window, QStringLiteral("Старт"), QRect(8, 0, 57, 20), Qt::AlignHCenter);
+    QStringList seen;
+    auto name = [](Qt::MouseButton b) {
+        return b == Qt::LeftButton     ? QStringLiteral("L")
+               : b == Qt::RightButton  ? QStringLiteral("R")
+               : b == Qt::MiddleButton ? QStringLiteral("M")
+                                       : QStringLiteral("?");
+    };
+    label.OnClick = [&] { seen << QStringLiteral("click"); };
+    label.OnMouseDown = [&](Qt::MouseButton b) { seen << QStringLiteral("down ") + name(b); };
+    label.OnMouseUp = [&](Qt::MouseButton b) { seen << QStringLiteral("up ") + name(b); };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint inside = label.rect().center();
+    const QPoint outside(label.width() + 40, label.height() / 2);
+    for (const QString& step : gesture.split(QLatin1Char(' '))) {
+        const Qt::MouseButton button = step[1] == QLatin1Char('L')   ? Qt::LeftButton
+                                       : step[1] == QLatin1Char('R') ? Qt::RightButton
+                                                                     : Qt::MiddleButton;
+        switch (step[0].toLatin1()) {
+        case 'p':
+            QTest::mousePress(&label, button, Qt::NoModifier, inside);
+            break;
+        case 'r':
+            QTest::mouseRelease(&label, button, Qt::NoModifier, inside);
+            break;
+        case 'o':
+            QTest::mouseRelease(&label, button, Qt::NoModifier, outside);
+            break;
+        case 'd':
+            QTest::mouseDClick(&label, button, Qt::NoModifier, inside);
+            break;
+        default:
+            QFAIL("bad gesture");
+        }
+    }
+
+    QCOMPARE(seen, events);
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "test_widgets.moc"
