@@ -99,15 +99,28 @@ void TForm1::FormKeyDown(int key) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (type != QEvent::KeyPress) {
+        if (widget && (widget == this || isAncestorOf(widget)))
+            previewedkey = nullptr; // the press acted on is over, or a new one begins
+        return false;
+    }
     // A key press is offered to the focused control first and then to its parents; the
     // preview acts on its first delivery only, which goes to the focused control of this
-    // window, or to the window itself when no control has the focus.
+    // window, or to the window itself when no control has the focus. A handler may move the
+    // focus away (a message box takes it), so the press acted on is remembered and its
+    // deliveries to the parents of the control that had it are not previewed again.
+    if (event == previewedkey && previewedtarget && widget && widget->isAncestorOf(previewedtarget))
+        return false;
     QWidget* focus = QApplication::focusWidget();
     QWidget* firstReceiver = (focus && (focus == this || isAncestorOf(focus))) ? focus : this;
     if (watched != firstReceiver)
         return false;
+    previewedkey = event;
+    previewedtarget = firstReceiver;
     return keypreview(static_cast<QKeyEvent*>(event));
 }
 

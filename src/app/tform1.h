@@ -6,6 +6,7 @@
 #include "support/raster.h"
 #include "support/textlist.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <random>
 
@@ -83,6 +84,11 @@ protected:
 
 private:
     bool keypreview(QKeyEvent* event);
+
+    // The key press the preview last acted on and the control that had it first; its later
+    // deliveries to that control's parents are the same press (see eventFilter).
+    const QEvent* previewedkey = nullptr;
+    QPointer<QWidget> previewedtarget;
 
     // ---- Board raster and cells (src/game/board.cpp) ----
 public:

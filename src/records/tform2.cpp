@@ -30,7 +30,11 @@ TForm2::TForm2(TForm1* mainWindow)
 }
 
 int TForm2::ShowModal() {
+    // Until the dialog has been shown once the window system has not framed it; its frame is
+    // taken to be as thick as the main window's, so the first opening is centred too.
     QRect frame = frameGeometry();
+    if (frame.size() == size())
+        frame.setSize(size() + m_main->frameGeometry().size() - m_main->size());
     frame.moveCenter(m_main->frameGeometry().center());
     move(frame.topLeft());
     const int result = exec();
@@ -38,8 +42,17 @@ int TForm2::ShowModal() {
     return result;
 }
 
+void TForm2::setVisible(bool visible) {
+    QDialog::setVisible(visible);
+    // Showing a dialog sends its focus widget a tab-style focus-in, which selects the whole
+    // text of a line edit; only the first opening keeps that selection.
+    if (visible && !m_firstShowing)
+        Edit1->deselect();
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    m_firstShowing = !m_openedBefore;
     if (!m_openedBefore) {
         m_openedBefore = true;
         Edit1->setFocus(Qt::OtherFocusReason);

@@ -25,6 +25,8 @@ public:
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -32,5 +34,6 @@ protected:
 private:
     TForm1* m_main;
     bool m_openedBefore = false;
+    bool m_firstShowing = false;
     QWidget* m_lastFocus = nullptr;
 };

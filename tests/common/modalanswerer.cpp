@@ -38,6 +38,9 @@ ModalAnswerer& ModalAnswerer::act(Answer answer) {
 }
 
 void ModalAnswerer::poll() {
+    // A dialog that lives on (the winner dialog) is a new box at each opening.
+    if (m_busyWith && !m_busyWith->isVisible())
+        m_busyWith = nullptr;
     QWidget* box = QApplication::activeModalWidget();
     if (!box || box == m_busyWith || !box->isVisible())
         return;
@@ -51,17 +54,23 @@ void ModalAnswerer::poll() {
             seen.buttons << b->text();
     }
     m_seen << seen;
-    QPointer<QWidget> guard(box);
-    if (m_answers.isEmpty()) {
-        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+    Answer answer = m_answers.isEmpty() ? Answer([](QWidget* w) {
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
         // A dialog that ignores Esc (the winner dialog) is closed as the window system would.
-        if (guard && guard->isVisible())
-            guard->close();
-    } else {
-        Answer answer = m_answers.takeFirst();
-        answer(box);
-    }
-    // A box that stays open after its answer (a dialog whose OK failed) may be answered again.
-    if (guard && guard->isVisible())
-        m_busyWith = nullptr;
+        if (w->isVisible())
+            w->close();
+    })
+                                        : m_answers.takeFirst();
+    // The answer runs from a timer of its own, so that a box it opens in turn (an error report
+    // from a dialog's OK) is found by this poll and answered too.
+    QPointer<QWidget> guard(box);
+    QTimer::singleShot(0, this, [this, guard, answer] {
+        if (!guard)
+            return;
+        answer(guard);
+        // The box is done with: when it stays open (a dialog whose OK failed) or opens again
+        // (the winner dialog lives on), it is answered again.
+        if (m_busyWith == guard)
+            m_busyWith = nullptr;
+    });
 }
