@@ -38,13 +38,9 @@ ModalAnswerer& ModalAnswerer::act(Answer answer) {
 }
 
 void ModalAnswerer::poll() {
-    // A dialog that lives on (the winner dialog) is a new box at each opening.
-    if (m_busyWith && !m_busyWith->isVisible())
-        m_busyWith = nullptr;
     QWidget* box = QApplication::activeModalWidget();
-    if (!box || box == m_busyWith || !box->isVisible())
+    if (!box || !box->isVisible() || m_busy.contains(box))
         return;
-    m_busyWith = box;
     SeenBox seen;
     seen.title = box->windowTitle();
     if (auto* mb = qobject_cast<QMessageBox*>(box)) {
@@ -62,15 +58,15 @@ void ModalAnswerer::poll() {
     })
                                         : m_answers.takeFirst();
     // The answer runs from a timer of its own, so that a box it opens in turn (an error report
-    // from a dialog's OK) is found by this poll and answered too.
+    // from a dialog's OK) is found by this poll and answered too. A box stays taken until its
+    // answer has returned; when it is still open then (a dialog whose OK failed), or opens
+    // again later (the winner dialog lives on), it is a new box to answer.
     QPointer<QWidget> guard(box);
+    m_busy << guard;
     QTimer::singleShot(0, this, [this, guard, answer] {
-        if (!guard)
-            return;
-        answer(guard);
-        // The box is done with: when it stays open (a dialog whose OK failed) or opens again
-        // (the winner dialog lives on), it is answered again.
-        if (m_busyWith == guard)
-            m_busyWith = nullptr;
+        if (guard)
+            answer(guard);
+        m_busy.removeAll(guard);
+        m_busy.removeAll(nullptr);
     });
 }

@@ -13,8 +13,8 @@ class QWidget;
 // What a modal box showed when it was answered.
 struct SeenBox {
     QString title;
-    QString text;       // a message box's text; empty for other dialogs
-    int icon = -1;      // QMessageBox::Icon, or -1 for other dialogs
+    QString text;        // a message box's text; empty for other dialogs
+    int icon = -1;       // QMessageBox::Icon, or -1 for other dialogs
     QStringList buttons; // a message box's button texts
 };
 
@@ -46,5 +46,5 @@ private:
     QTimer m_timer;
     QList<Answer> m_answers;
     QList<SeenBox> m_seen;
-    QPointer<QWidget> m_busyWith;
+    QList<QPointer<QWidget>> m_busy; // boxes whose answers have not returned yet
 };
