@@ -28,4 +28,6 @@ constexpr QRgb toRgb(TColor c) {
 constexpr TColor fromRgb(QRgb rgb) {
     return ((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
 }
-inline QColor toQColor(TColor c) { return QColor::fromRgb(toRgb(c)); }
+inline QColor toQColor(TColor c) {
+    return QColor::fromRgb(toRgb(c));
+}

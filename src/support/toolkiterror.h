@@ -9,7 +9,8 @@
 // (errorreport.h), never by the game's own code.
 class ToolkitError : public std::exception {
 public:
-    explicit ToolkitError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit ToolkitError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 

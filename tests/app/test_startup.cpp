@@ -149,8 +149,8 @@ void StartupTest::mainWindowLayout() {
     QCOMPARE(f.ListBox1.count(), 1);
     QCOMPARE(f.ListBox1.item(0), QStringLiteral("Ходы"));
     // Labels that size themselves must show their whole text; fixed ones must not clip it.
-    for (Label* l : {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7,
-                     f.Label8, f.Label9, f.Label10, f.Label11, f.Label12}) {
+    for (Label* l : {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7, f.Label8,
+                     f.Label9, f.Label10, f.Label11, f.Label12}) {
         const QFontMetrics fm(l->font());
         QVERIFY2(fm.horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
         QVERIFY2(fm.height() <= l->height() + 1, qPrintable(l->text()));

@@ -43,7 +43,9 @@ QByteArray recordsfile(const QStringList& lines) {
     return bytes;
 }
 
-QByteArray defaultrecordsfile() { return recordsfile(defaultrecordtable()); }
+QByteArray defaultrecordsfile() {
+    return recordsfile(defaultrecordtable());
+}
 
 GameFixture::GameFixture(const QByteArray* fileBytes) : m_previousDir(QDir::currentPath()) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));

@@ -35,8 +35,8 @@ public:
     TForm1& form() { return *Form1; }
     ModalAnswerer& answerer() { return *m_answerer; }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QByteArray filebytes() const;     // players.dat as it is now (empty when missing)
-    QStringList filelines() const;    // players.dat split into its CR LF lines
+    QByteArray filebytes() const;  // players.dat as it is now (empty when missing)
+    QStringList filelines() const; // players.dat split into its CR LF lines
 
     // The whole board as 20 rows of 25 letters (see cellletter).
     QStringList board() const;
