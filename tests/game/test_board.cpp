@@ -1,6 +1,7 @@
 // Checks the board on the real main window: the empty grid, painting and probing cells, and the
 // search for a random empty cell.
 #include "common/gamefixture.h"
+#include "common/rastercheck.h"
 
 #include <QTest>
 #include <random>
@@ -8,20 +9,6 @@
 namespace {
 
 const TColor kCellColours[] = {clSilver, clGray, clLime, clGreen, clYellow, clTeal, clBlue, clRed};
-
-// The first pixel of the board whose colour differs from expected(x, y), as text; empty when
-// all match.
-template <typename Expected> QString firstMismatch(const Raster& r, Expected expected) {
-    for (int y = 0; y < r.height(); ++y)
-        for (int x = 0; x < r.width(); ++x)
-            if (r.pixel(x, y) != expected(x, y))
-                return QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(r.pixel(x, y), 6, 16, QLatin1Char('0'))
-                    .arg(expected(x, y), 6, 16, QLatin1Char('0'));
-    return QString();
-}
 
 // Every cell painted red except the listed ones, which stay silver.
 void fillexcept(TForm1& f, const QList<QPoint>& silver) {

@@ -1,4 +1,5 @@
 // Checks the board bitmap pixel by pixel: rectangles, lines, clipping and exact colour reads.
+#include "common/rastercheck.h"
 #include "support/raster.h"
 
 #include <QSet>
@@ -9,20 +10,6 @@ namespace {
 constexpr TColor kBackground = clWhite; // a new raster is white
 constexpr TColor kPen = 0x808080;
 constexpr TColor kBrush = 0x010203;
-
-// The first pixel of the raster whose colour differs from expected(x, y), as text; empty when
-// every pixel matches.
-template <typename Expected> QString firstMismatch(const Raster& r, Expected expected) {
-    for (int y = 0; y < r.height(); ++y)
-        for (int x = 0; x < r.width(); ++x)
-            if (r.pixel(x, y) != expected(x, y))
-                return QStringLiteral("pixel (%1, %2) is %3, expected %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(r.pixel(x, y), 6, 16, QLatin1Char('0'))
-                    .arg(expected(x, y), 6, 16, QLatin1Char('0'));
-    return QString();
-}
 
 } // namespace
 
