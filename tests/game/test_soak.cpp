@@ -591,16 +591,20 @@ bool Soak::circleStep() {
 
 void Soak::gameStep() {
     static constexpr int arrows[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+    // One tick of the running game, then the checks that hold after every tick.
+    const auto tick = [&] {
+        if (QTest::currentTestFailed() || !m_f.Timer1->enabled())
+            return;
+        act([&] { guarded([&] { m_f.Timer1Timer(); }); }, true);
+        if (QTest::currentTestFailed())
+            return;
+        ++ticks;
+        ++m_gameTicks;
+        checkTick();
+    };
     if (m_circler && m_f.ListBox1.count() <= 9) {
         if (circleStep()) {
-            if (QTest::currentTestFailed() || !m_f.Timer1->enabled())
-                return;
-            act([&] { guarded([&] { m_f.Timer1Timer(); }); }, true);
-            if (QTest::currentTestFailed())
-                return;
-            ++ticks;
-            ++m_gameTicks;
-            checkTick();
+            tick();
             return;
         }
         if (const int key = steer())
@@ -621,15 +625,7 @@ void Soak::gameStep() {
         act([&] { m_game.click(m_f.Label1); }, false);
     else if (chance(0.001))
         pressKey(pick(2) ? Qt::Key_H : Qt::Key_Return);
-    if (QTest::currentTestFailed() || !m_f.Timer1->enabled())
-        return;
-
-    act([&] { guarded([&] { m_f.Timer1Timer(); }); }, true);
-    if (QTest::currentTestFailed())
-        return;
-    ++ticks;
-    ++m_gameTicks;
-    checkTick();
+    tick();
 }
 
 void Soak::pausedStep() {
