@@ -23,7 +23,9 @@
 # by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
 # folder is removed (kept after a failure, or always when XV_KEEP=1, and its path printed).
 #
-# Environment: XV_WAIT (seconds to wait for a window, default 10).
+# Environment: XV_WAIT (seconds to wait for a window, default 10). A test may set XV_SCREEN
+# (the Xvfb screen, default 1024x768x24) before xv_init, and XV_GAME_ENV (an array of NAME=VALUE)
+# before xv_launch to start the game with more variables set.
 
 set -euo pipefail
 
@@ -38,6 +40,8 @@ XV_FAILED=0
 XV_WINDOW=""
 XV_PIXELS=()
 XV_WAIT=${XV_WAIT:-10}
+XV_SCREEN=${XV_SCREEN:-1024x768x24}
+XV_GAME_ENV=(${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"})
 XV_CONVERT=/usr/bin/convert
 XV_IMPORT=/usr/bin/import
 
@@ -126,7 +130,7 @@ xv_require() {
 # Starts a private Xvfb on a free display and exports DISPLAY for it.
 xv_start_x() {
     local displayfile="$XV_TMP/display" i n=""
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "$XV_SCREEN" -dpi 96 -nolisten tcp -noreset \
         3>"$displayfile" >"$XV_TMP/xvfb.log" 2>&1 &
     XV_XVFB_PID=$!
     # Xvfb writes the display number once it accepts connections.
@@ -171,7 +175,7 @@ xv_launch() {
         cd "$dir"
         exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
             -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_FONT_DPI \
-            XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" "$XV_GAME" "$@"
+            XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" ${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"} "$XV_GAME" "$@"
     ) >"$XV_GAME_LOG" 2>&1 &
     XV_GAME_PID=$!
 }

@@ -4,105 +4,26 @@
 # edges, no blended colours anywhere on the board.
 # Run by CTest as: bash tests/xvfb/test_hidpi.sh /path/to/velmora
 #
-# It starts its own Xvfb: the window needs a 2048 x 1536 screen, and the game must see
-# QT_SCALE_FACTOR, which the shared harness clears for every other real-window test.
-set -euo pipefail
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The window needs a 2048 x 1536 screen, and the game is started with QT_SCALE_FACTOR=2.
+# shellcheck source-path=SCRIPTDIR
+XV_SCREEN=2048x1536x24
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+xv_init "$@"
 
 scale=2
 silver="192,192,192"
 gray="128,128,128"
 bx=4 by=36 # the board's place in the window, in logical pixels
 
-tmp="" xvfb_pid="" game_pid="" game_log=""
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -n "$game_log" ] && [ -s "$game_log" ]; then
-        echo "--- last lines the game printed:" >&2
-        tail -n 40 "$game_log" >&2
-    fi
-    exit 1
-}
-
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-    local rc=$?
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    if [ -n "$tmp" ]; then
-        if [ "$rc" -ne 0 ] || [ "${XV_KEEP:-0}" = 1 ]; then
-            echo "$(basename "$0"): kept $tmp (screenshots, game and Xvfb output)" >&2
-        else
-            rm -rf "$tmp"
-        fi
-    fi
-    exit "$rc"
-}
-
-[ $# -ge 1 ] || fail "usage: $0 /path/to/velmora"
-[ -x "$1" ] || fail "no game program at '$1'"
-game=$(realpath "$1")
-for tool in Xvfb xdotool xwininfo od awk cmp iconv /usr/bin/convert /usr/bin/import; do
-    command -v "$tool" >/dev/null 2>&1 || fail "'$tool' is not installed (scripts/setup test installs it)"
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/velmora-hidpi.XXXXXX")
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-mkdir -m 700 "$tmp/xdg-runtime"
-
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -dpi 96 -nolisten tcp -noreset 3>"$tmp/display" \
-    >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for ((i = 0; i < 100; i++)); do
-    [ -s "$tmp/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$tmp/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$tmp/display" ] || fail "Xvfb gave no display number within 10 s"
-DISPLAY=":$(head -n1 "$tmp/display")"
-export DISPLAY
-
-# A play folder with the default records file (33 lines, Windows-1251, CR LF): no start-up question.
-play="$tmp/play"
-mkdir "$play"
-{
-    for k in 1 2 3 4 5 6 7 8 9 10; do printf '%s\r\n' "$k" 0 "неизвестен"; done
-    printf '%s\r\n' "нет" 0 "неизвестен"
-} | iconv -f UTF-8 -t WINDOWS-1251 >"$play/players.dat"
-
-game_log="$tmp/game.log"
-(
-    cd "$play"
-    exec env -u QT_QPA_PLATFORM -u QT_SCREEN_SCALE_FACTORS -u QT_AUTO_SCREEN_SCALE_FACTOR \
-        -u QT_FONT_DPI QT_SCALE_FACTOR=$scale XDG_RUNTIME_DIR="$tmp/xdg-runtime" "$game"
-) >"$game_log" 2>&1 &
-game_pid=$!
-
-win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Velmora v1\.0$' | tail -n1) ||
-    fail "no window 'Velmora v1.0' within 10 s"
-
-# Grab the window until two grabs in a row are the same picture (painting has finished).
-shot="$tmp/main.png"
-grab() { /usr/bin/import -window "$win" "$1" 2>>"$tmp/import.log" || fail "cannot grab window $win"; }
-grab "$shot"
-/usr/bin/convert "$shot" -depth 8 "rgb:$shot.rgb"
-settled=0
-for ((i = 0; i < 50; i++)); do
-    sleep 0.1
-    grab "$tmp/next.png"
-    /usr/bin/convert "$tmp/next.png" -depth 8 "rgb:$tmp/next.rgb"
-    if cmp -s "$shot.rgb" "$tmp/next.rgb"; then
-        settled=1
-        break
-    fi
-    mv "$tmp/next.png" "$shot"
-    mv "$tmp/next.rgb" "$shot.rgb"
-done
-[ "$settled" -eq 1 ] || fail "the window kept changing over 50 grabs"
+play=$(xv_play_dir)
+xv_write_records "$play"
+XV_GAME_ENV=("QT_SCALE_FACTOR=$scale")
+xv_launch "$play"
+xv_wait_window "Velmora v1.0"
+win=$XV_WINDOW
+shot="$XV_TMP/main.png"
+xv_settled_shot "$win" "$shot"
+fail() { xv_fail "$@"; }
 
 size=$(/usr/bin/convert "$shot" -format '%w %h' info:)
 [ "$size" = "$((507 * scale)) $((469 * scale))" ] ||
@@ -135,11 +56,11 @@ expect "$silver" "beside the vertical grid line" "$((lx - 1)),$midy" "$((lx + 2)
 expect "$gray" "horizontal grid line" "$midx,$ly" "$midx,$((ly + 1))"
 expect "$silver" "beside the horizontal grid line" "$midx,$((ly - 1))" "$midx,$((ly + 2))"
 
-printf '%s\n' "${points[@]}" >"$tmp/points.txt"
+printf '%s\n' "${points[@]}" >"$XV_TMP/points.txt"
 mapfile -t got < <(od -An -v -tu1 -w3 "$shot.rgb" | awk -v w="$((507 * scale))" '
     FNR == NR { n++; split($0, p, ","); k = p[2] * w + p[1] + 1; at[k] = at[k] " " n; next }
     (FNR in at) { m = split(at[FNR], idx, " "); for (j = 1; j <= m; j++) got[idx[j]] = $1 "," $2 "," $3 }
-    END { for (i = 1; i <= n; i++) print got[i] }' "$tmp/points.txt" -)
+    END { for (i = 1; i <= n; i++) print got[i] }' "$XV_TMP/points.txt" -)
 [ ${#got[@]} -eq ${#points[@]} ] || fail "read ${#got[@]} pixels of ${#points[@]}"
 for ((i = 0; i < ${#points[@]}; i++)); do
     [ "${got[i]}" = "${wants[i]}" ] ||
@@ -163,5 +84,5 @@ read -r count bad first <<<"$result"
 [ "$count" -eq $((bw * bh)) ] || fail "read $count board pixels, expected $((bw * bh))"
 [ "$bad" -eq 0 ] || fail "$bad board pixels differ from the doubled board; first: $first"
 
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended while its window was checked"
-echo "PASS: at scale $scale the window is $size and the board's $((bw * bh)) device pixels are exact 2 x 2 blocks"
+xv_game_alive || fail "the game ended while its window was checked"
+xv_pass "at scale $scale the window is $size and the board's $((bw * bh)) device pixels are exact 2 x 2 blocks"
