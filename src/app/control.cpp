@@ -127,7 +127,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 bool TForm1::keypreview(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-        return false; // focus navigation comes first and the key goes no further
+        return false; // Qt moves the focus; the key is not the game's
     if (QApplication::focusWidget() == CheckBox1 &&
         (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)) {
         focusNextPrevChild(key == Qt::Key_Right || key == Qt::Key_Down);
