@@ -1,13 +1,9 @@
 // The error box shown for a failed handler, and the guard every handler runs in.
 #include "support/errorreport.h"
 
+#include "support/messagebox.h"
 #include "support/toolkiterror.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 #include <exception>
 
 QString errorReportText(const QString& message) {
@@ -17,19 +13,7 @@ QString errorReportText(const QString& message) {
 }
 
 void ShowErrorReport(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    errorReportText(message));
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
-    box.exec();
+    ShowOkBox(QMessageBox::Critical, errorReportText(message));
 }
 
 bool guarded(const std::function<void()>& handler) {

@@ -7,37 +7,35 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-
-void centreOnScreen(QMessageBox& box) {
+void execCentred(QMessageBox& box) {
+    box.setWindowModality(Qt::ApplicationModal);
     box.adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = box.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         box.move(frame.topLeft());
     }
+    box.exec();
 }
 
-} // namespace
-
-void ShowMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text);
-    box.setWindowModality(Qt::ApplicationModal);
+void ShowOkBox(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QApplication::applicationName(), text);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    centreOnScreen(box);
-    box.exec();
+    execCentred(box);
+}
+
+void ShowMessage(const QString& text) {
+    ShowOkBox(QMessageBox::NoIcon, text);
 }
 
 bool ConfirmYesNo(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text);
-    box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
-    centreOnScreen(box);
-    box.exec();
+    execCentred(box);
     return box.clickedButton() == yes;
 }

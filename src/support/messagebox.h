@@ -1,6 +1,7 @@
 // The game's two kinds of message box: the plain one and the start-up confirmation.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 // Plain box: no icon, the application title ("Velmora") as caption, one "OK" button, centred
@@ -12,3 +13,10 @@ void ShowMessage(const QString& text);
 // Esc and closing the box answer No. Same placement and modality as the plain box.
 // Returns true only for Yes.
 bool ConfirmYesNo(const QString& text);
+
+// A box with the application title as caption, the given icon and text, and one "OK" button
+// (default and escape), shown as all the game's boxes are. Returns when it is closed.
+void ShowOkBox(QMessageBox::Icon icon, const QString& text);
+
+// Shows any box application-modal and centred on the screen; returns when it is closed.
+void execCentred(QMessageBox& box);
