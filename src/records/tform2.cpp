@@ -46,15 +46,13 @@ void TForm2::setVisible(bool visible) {
     QDialog::setVisible(visible);
     // Showing a dialog sends its focus widget a tab-style focus-in, which selects the whole
     // text of a line edit; only the first opening keeps that selection.
-    if (visible && !m_firstShowing)
+    if (visible && m_openings > 1)
         Edit1->deselect();
 }
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    m_firstShowing = !m_openedBefore;
-    if (!m_openedBefore) {
-        m_openedBefore = true;
+    if (++m_openings == 1) {
         Edit1->setFocus(Qt::OtherFocusReason);
         Edit1->selectAll();
     } else if (m_lastFocus) {

@@ -33,7 +33,6 @@ protected:
 
 private:
     TForm1* m_main;
-    bool m_openedBefore = false;
-    bool m_firstShowing = false;
+    int m_openings = 0; // how often the dialog has been shown in this run
     QWidget* m_lastFocus = nullptr;
 };
