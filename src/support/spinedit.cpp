@@ -65,21 +65,21 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     return on;
 }
 
-void SpinEdit::bringWithinLimits() {
-    const int v = qBound(m_min, Value(), m_max);
+void SpinEdit::bringWithinLimits(int typed) {
+    const int v = qBound(m_min, typed, m_max);
     setValue(v);
     lineEdit()->setText(textFromValue(v));
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
-    const int v = qBound(m_min, Value(), m_max);
+    // Read before Qt's own focus-out handling, which puts back the last valid value.
+    const int typed = Value();
     QSpinBox::focusOutEvent(event);
-    setValue(v);
-    lineEdit()->setText(textFromValue(v));
+    bringWithinLimits(typed);
 }
 
 void SpinEdit::changeEvent(QEvent* event) {
     QSpinBox::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled())
-        bringWithinLimits();
+        bringWithinLimits(Value());
 }

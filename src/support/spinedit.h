@@ -29,7 +29,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void bringWithinLimits();
+    // Shows the typed value brought to the nearer limit.
+    void bringWithinLimits(int typed);
 
     int m_min;
     int m_max;
