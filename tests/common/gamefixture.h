@@ -18,7 +18,9 @@ TColor lettercolor(char letter);
 
 // The bytes of the default records file (33 lines, CR LF, Windows-1251).
 QByteArray defaultrecordsfile();
-// The bytes of a records file holding the given lines, each followed by CR LF.
+// The bytes of a records file holding the given lines, each followed by CR LF. Written out
+// here rather than with TextList::toBytes, so that the tests of saving do not check the game's
+// writer against itself.
 QByteArray recordsfile(const QStringList& lines);
 
 class GameFixture {

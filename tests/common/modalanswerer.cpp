@@ -13,16 +13,18 @@ ModalAnswerer::ModalAnswerer() {
     m_timer.start();
 }
 
-ModalAnswerer& ModalAnswerer::click(const QString& buttonText) {
-    return act([buttonText](QWidget* box) {
-        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
-            if (b->text() == buttonText) {
-                b->click();
-                return;
-            }
+void ModalAnswerer::pressButton(QWidget* box, const QString& buttonText) {
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+        if (b->text() == buttonText) {
+            b->click();
+            return;
         }
-        QFAIL(qPrintable(QStringLiteral("no button \"%1\" on the box").arg(buttonText)));
-    });
+    }
+    QFAIL(qPrintable(QStringLiteral("no button \"%1\" on the box").arg(buttonText)));
+}
+
+ModalAnswerer& ModalAnswerer::click(const QString& buttonText) {
+    return act([buttonText](QWidget* box) { pressButton(box, buttonText); });
 }
 
 ModalAnswerer& ModalAnswerer::key(int qtKey) {

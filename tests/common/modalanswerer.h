@@ -32,6 +32,8 @@ public:
 
     // Clicks the message-box button whose text is buttonText ("&Yes", "&No", "OK").
     ModalAnswerer& click(const QString& buttonText);
+    // Clicks the button of a box whose text is buttonText; fails the test when it has none.
+    static void pressButton(QWidget* box, const QString& buttonText);
     // Sends a key press and release to the box's focus widget (or the box).
     ModalAnswerer& key(int qtKey);
     // Runs any action on the box (for example, types into a dialog and presses its button).

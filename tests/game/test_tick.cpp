@@ -606,9 +606,7 @@ void TickTest::tickRules() {
             whileopen << QStringLiteral("timer %1, lives %2, %3")
                              .arg(f.Timer1->enabled() ? "on" : "off", f.Label4->text(),
                                   f.Label1->text());
-            for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
-                if (button->text() == QStringLiteral("OK"))
-                    button->click();
+            ModalAnswerer::pressButton(box, QStringLiteral("OK"));
         });
     }
 

@@ -133,9 +133,7 @@ void FaultsTest::faultWhileGameRuns() {
         QFile current(file);
         if (current.open(QIODevice::ReadOnly))
             fileAtReport = current.readAll();
-        for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-            if (b->text() == QLatin1String("OK"))
-                b->click();
+        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
     });
     f.Label2->setText(QStringLiteral("3"));
     game.key(Qt::Key_Escape);

@@ -103,12 +103,7 @@ void confirmDialog(Confirm how) {
 }
 
 void pressOk(QWidget* box) {
-    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
-        if (b->text() == QLatin1String("OK")) {
-            b->click();
-            return;
-        }
-    }
+    ModalAnswerer::pressButton(box, QStringLiteral("OK"));
 }
 
 // An answer for the winner dialog, given once the dialog is the active window, as it is by the

@@ -394,9 +394,7 @@ void WidgetsTest::plainMessageBox() {
     answerer.act([&](QWidget* box) {
         modality = box->windowModality();
         if (pressOk) {
-            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
-                if (b->text() == QStringLiteral("OK"))
-                    b->click();
+            ModalAnswerer::pressButton(box, QStringLiteral("OK"));
         } else {
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
         }
