@@ -73,7 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 # Depends: the libraries the game links, found by dpkg-shlibdeps (from dpkg-dev), and Qt's
-# platform plugins, which libqt6gui6 only recommends: without them the game cannot open a window.
+# platform plugins, which libqt6gui6 only recommends. On Debian 12 libqt6gui6 still carries the
+# X11 plugin itself and qt6-qpa-plugins the VNC one; naming the package keeps the game able to
+# open a window whichever of the two carries the plugins, with or without recommends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The game draws with these fonts where they are installed and falls back to others without them;

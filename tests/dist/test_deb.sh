@@ -45,8 +45,8 @@ homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:[A-Z]*=//p' "$build/CMakeCache.
 [ "$(field Homepage)" = "$homepage" ] || xv_fail "Homepage is '$(field Homepage)', the project's '$homepage'"
 
 # Depends must name the package of every Qt library the game links (libQt6Widgets.so.6 comes
-# from libqt6widgets6), as dpkg-shlibdeps finds them, and Qt's platform plugins, without which
-# the game opens no window (libqt6gui6 only recommends them).
+# from libqt6widgets6), as dpkg-shlibdeps finds them, and Qt's platform plugins (qt6-qpa-plugins,
+# which libqt6gui6 only recommends).
 depends=$(field Depends)
 [[ ", $depends," == *", qt6-qpa-plugins,"* || ", $depends," == *", qt6-qpa-plugins "* ]] ||
     xv_fail "Depends lacks qt6-qpa-plugins: $depends"
