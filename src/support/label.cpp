@@ -4,14 +4,13 @@
 #include <QMouseEvent>
 
 Label::Label(QWidget* parent, const QString& text, QRect box, Qt::Alignment horizontal)
-    : QLabel(text, parent), m_autoSize(false) {
+    : QLabel(text, parent) {
     setGeometry(box);
     setAlignment(horizontal | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
 }
 
-Label::Label(QWidget* parent, const QString& text, QPoint topLeft)
-    : QLabel(text, parent), m_autoSize(true) {
+Label::Label(QWidget* parent, const QString& text, QPoint topLeft) : QLabel(text, parent) {
     move(topLeft);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);

@@ -38,7 +38,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool m_autoSize;
     QString m_counterName;
     bool m_clickArmed = false;
 };
