@@ -227,13 +227,13 @@ void runInput(const std::uint8_t* data, std::size_t size) {
         mismatch("the new record did not open the winner dialog alone:",
                  boxes.messages.join(QLatin1Char('|')));
 
-    // The table as it must be saved: the file's lines completed to 33 from the default table,
-    // the new score and holder on the current record's lines, everything else as it was.
-    const QString holder =
-        boxes.name->keep ? recordHolder.left(Form2->Edit1->maxLength()) : boxes.name->stored;
+    // The table as it must be saved: the file's lines completed from the default table as far
+    // as the current record's lines, the new score and holder on them, everything else as it
+    // was. The old holder's name stays whole however long it is.
+    const QString holder = boxes.name->keep ? recordHolder : boxes.name->stored;
     QStringList expected = fileLines;
     const QStringList defaults = defaultrecordtable();
-    while (expected.size() < RecordTableLines)
+    while (expected.size() <= scoreLine + 1)
         expected << defaults[expected.size()];
     expected[scoreLine] = IntToStr(*record + 1);
     expected[scoreLine + 1] = holder;

@@ -434,8 +434,10 @@ void RecordsTest::shortAndLongFiles_data() {
     QTest::addColumn<bool>("poison");
     QTest::addColumn<int>("period");
     QTest::addColumn<int>("scoreLine");
-    QTest::newRow("10 lines, record on lines 7 and 8") << 10 << true << 3 << 7;
+    QTest::newRow("10 lines, record on lines 7 and 8: stays 10 lines") << 10 << true << 3 << 7;
+    QTest::newRow("9 lines, holder line 8 missing") << 9 << true << 3 << 7;
     QTest::newRow("20 lines, holder line 20 missing") << 20 << true << 7 << 19;
+    QTest::newRow("20 lines, record on lines 1 and 2") << 20 << true << 1 << 1;
     QTest::newRow("32 lines, holder line 32 missing") << 32 << false << 5 << 31;
     QTest::newRow("40 lines, record on lines 28 and 29") << 40 << true << 10 << 28;
     QTest::newRow("40 lines, record on lines 31 and 32") << 40 << false << 5 << 31;
@@ -463,13 +465,14 @@ void RecordsTest::shortAndLongFiles() {
     finish(game, 999);
     QCOMPARE(game.answerer().seen().size(), 1);
 
+    // Only the lines the record needs are added; a file that has them keeps its length.
     QStringList expected = lines;
     const QStringList defaults = defaultrecordtable();
-    for (qsizetype i = expected.size(); i < 33; ++i)
+    for (qsizetype i = expected.size(); i <= scoreLine + 1; ++i)
         expected << defaults[i];
     expected[scoreLine] = QStringLiteral("999");
     expected[scoreLine + 1] = QStringLiteral("Зоя");
-    QCOMPARE(game.filelines().size(), qMax(33, lineCount));
+    QCOMPARE(game.filelines().size(), qMax(scoreLine + 2, lineCount));
     QCOMPARE(game.filebytes(), recordsfile(expected));
 
     start(game);
