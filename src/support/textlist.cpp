@@ -1,4 +1,5 @@
-// Loading and saving text lists: Windows-1251 bytes split into lines, replaced on disk atomically.
+// Loading and saving text lists: Windows-1251 bytes split into lines; a save replaces the file
+// atomically, or writes it in place where a new file would lose something of the old one.
 #include "support/textlist.h"
 
 #include "support/cp1251.h"
