@@ -21,22 +21,32 @@ sleep 0.3
 xv_key "$main" Escape
 xv_wait_window "Победитель!" 60
 winner=$XV_WINDOW
-xv_key "$winner" Return
+# The press starts the save at once, and the game is busy with it for a while; xdotool may
+# then report a failure for the release, which does not matter here.
+xdotool key --window "$winner" Return 2>/dev/null || true
 
 # Waits for the game to hold a file of the play folder open other than players.dat itself:
-# the new text on its way (an unnamed file shows as "<folder>/#<inode> (deleted)").
+# the new text on its way (an unnamed file shows as "<folder>/#<inode> (deleted)"). The count
+# of open files is watched without starting a process, so even a short save is seen.
 caught=""
-for ((i = 0; i < 6000; i++)); do
-    open=$(find "/proc/$XV_GAME_PID/fd" -mindepth 1 -lname "$dir/*" ! -lname "$dir/players.dat" \
-        -printf '%l\n' 2>/dev/null | head -n1 || true)
-    if [ -n "$open" ]; then
-        kill -KILL "$XV_GAME_PID"
-        caught=$open
-        break
+fds=(/proc/"$XV_GAME_PID"/fd/*)
+known=${#fds[@]}
+for ((i = 0; i < 2000000; i++)); do
+    fds=(/proc/"$XV_GAME_PID"/fd/*)
+    if [ "${#fds[@]}" -gt "$known" ]; then
+        open=$(find "/proc/$XV_GAME_PID/fd" -mindepth 1 -lname "$dir/*" ! -lname "$dir/players.dat" \
+            -printf '%l\n' 2>/dev/null | head -n1 || true)
+        if [ -n "$open" ]; then
+            kill -KILL "$XV_GAME_PID"
+            caught=$open
+            break
+        fi
     fi
-    xv_game_alive || xv_fail "the game ended before its save could be caught"
-    xwininfo -id "$winner" 2>/dev/null | grep -q 'Map State: IsViewable' ||
-        xv_fail "the save ended before it could be caught"
+    if ((i % 1000 == 0)); then
+        xv_game_alive || xv_fail "the game ended before its save could be caught"
+        xwininfo -id "$winner" 2>/dev/null | grep -q 'Map State: IsViewable' ||
+            xv_fail "the save ended before it could be caught"
+    fi
 done
 [ -n "$caught" ] || xv_fail "no save seen within the time"
 wait "$XV_GAME_PID" 2>/dev/null || true
