@@ -8,10 +8,15 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 
 int runVelmora(int argc, char** argv) {
+    // A save that runs into the file-size limit fails with "Stream write error" and leaves
+    // the old records file whole; the signal the kernel sends with it would end the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A tick repaints one or two 20 x 20 cells. Through X11 shared memory every such flush
     // waits for the server's completion event; sent over the socket it costs a third less CPU
     // (measured at the 20 ms interval under Xvfb). The player can still choose otherwise.

@@ -13,14 +13,37 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 namespace {
 const QString kNone = QStringLiteral("нет");
 const QString kRecordsOff = QStringLiteral("Запись рекордов не будет производиться");
+
+// A panel row as it is shown: label, separator, score, separator, holder, whole while the row
+// is no wider than the screen, else its start and an ellipsis within that width. Parts of
+// more characters than the screen has pixels are cut before they are joined and measured,
+// so a huge name is neither copied nor laid out whole.
+QString panelrow(const QString& label, const QString& score, const QString& holder,
+                 const QWidget* panel) {
+    const QScreen* screen = panel->screen();
+    const int width = screen ? screen->geometry().width() : 1920;
+    const QString separator = QStringLiteral("  /  ");
+    const QString row =
+        label.left(width) + separator + score.left(width) + separator + holder.left(width);
+    const QFontMetrics metrics = panel->fontMetrics();
+    if (row.size() <= width && metrics.horizontalAdvance(row) <= width)
+        return row;
+    const QString start = row.left(width);
+    const QString elided = metrics.elidedText(start, Qt::ElideRight, width);
+    // Characters of no width (a run of NULs) fit whatever their number: cut them all the same.
+    return elided == start ? start + QChar(0x2026) : elided;
+}
 } // namespace
 
 void TForm1::checkrecordsfile() {
-    if (QFileInfo::exists(recordsfilename()))
+    // The file test of the original toolkit: a folder of that name is no file.
+    const QFileInfo file(recordsfilename());
+    if (file.exists() && !file.isDir())
         return;
     const QString question =
         QStringLiteral("Внимание! Отсутствует файл Players.dat. Он необходим для фиксирования "
@@ -82,7 +105,7 @@ void TForm1::storenewrecord(const QString& typedName) {
     Label10->setText(Label2->text());
     Label7->setText(recordholdername(typedName));
     const int line = currentscoreline();
-    completerecordtable(Memo1.Strings);
+    completerecordtable(Memo1.Strings, line + 1);
     Memo1.Strings[line] = Label10->text();
     Memo1.Strings[line + 1] = Label7->text();
     Memo1.saveToFile(recordsfilename());
@@ -99,11 +122,10 @@ void TForm1::showrec() {
         panel << QString();
     panel[0] = QStringLiteral("            ЛУЧШИЕ РЕЗУЛЬТАТЫ");
     panel[1] = QStringLiteral("\"отрава\" на ... ходу / результат / игрок");
-    const QString separator = QStringLiteral("  /  ");
     for (int line = 3; line <= 13; ++line) {
         const int k = line - 2;
-        panel[line] = recordline(3 * k - 3) + separator + recordline(3 * k - 2) + separator +
-                      recordline(3 * k - 1);
+        panel[line] =
+            panelrow(recordline(3 * k - 3), recordline(3 * k - 2), recordline(3 * k - 1), Memo2);
     }
     Memo2->setPlainText(panel.join(QLatin1Char('\n')));
     Memo2->show();

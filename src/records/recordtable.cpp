@@ -22,9 +22,9 @@ int recordscoreline(bool poisonMode, int period) {
     return 3 * qBound(1, period, 10) - 2;
 }
 
-void completerecordtable(QStringList& table) {
+void completerecordtable(QStringList& table, int line) {
     const QStringList defaults = defaultrecordtable();
-    for (qsizetype i = table.size(); i < RecordTableLines; ++i)
+    for (qsizetype i = table.size(); i <= line && i < RecordTableLines; ++i)
         table << defaults[i];
 }
 

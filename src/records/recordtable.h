@@ -18,9 +18,10 @@ QStringList defaultrecordtable();
 // within 1 .. 10 first), line 31 without poison. The holder's name is on the next line.
 int recordscoreline(bool poisonMode, int period);
 
-// A table of fewer than 33 lines is completed from the default table, so a record written to
-// any of the 33 lines is kept; lines beyond the 33rd are left as they are.
-void completerecordtable(QStringList& table);
+// A table that ends before the given line is completed up to it from the default table, so a
+// record written to that line is kept; a table that has the line is left as it is (a short
+// file keeps its length when its record lies within it). line is 0 .. 32.
+void completerecordtable(QStringList& table, int line);
 
 // A holder's name as it is stored: one line of Windows-1251 text. Line breaks (CR, LF, the
 // Unicode line and paragraph separators) become spaces; characters the code page lacks '?'.

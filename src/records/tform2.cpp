@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <limits>
 
 TForm2::TForm2(TForm1* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -19,7 +20,7 @@ TForm2::TForm2(TForm1* mainWindow)
 
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(8, 8, 121, 21);
-    Edit1->setMaxLength(32767);
+    Edit1->setMaxLength(std::numeric_limits<int>::max()); // a name has no length limit
 
     Button1 = new QPushButton(QStringLiteral("ОК"), this);
     Button1->setGeometry(32, 40, 75, 17);

@@ -4,6 +4,11 @@
 #include "support/messagebox.h"
 #include "support/toolkiterror.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <exception>
 
 QString errorReportText(const QString& message) {
@@ -12,8 +17,42 @@ QString errorReportText(const QString& message) {
     return message;
 }
 
+QString shortenedErrorText(const QString& message, qsizetype limit) {
+    if (message.size() <= limit)
+        return message;
+    const QChar ellipsis(0x2026);
+    struct Rule {
+        QString before;
+        QString after;
+    };
+    static const Rule rules[] = {
+        {QStringLiteral("'"), QStringLiteral("' is not a valid integer value")},
+        {QStringLiteral("Cannot open file "), QString()},
+        {QStringLiteral("Cannot create file "), QString()},
+    };
+    for (const Rule& rule : rules) {
+        const qsizetype fixed = rule.before.size() + rule.after.size();
+        if (message.size() < fixed || !message.startsWith(rule.before) ||
+            !message.endsWith(rule.after))
+            continue;
+        const qsizetype keep = qMax<qsizetype>(0, limit - fixed);
+        return rule.before + message.mid(rule.before.size(), keep) + ellipsis + rule.after;
+    }
+    return message.left(limit) + ellipsis;
+}
+
+qsizetype errorReportLimit() {
+    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+    const qsizetype perLine = area.width() / qMax(1, metrics.averageCharWidth());
+    const qsizetype lines = area.height() / qMax(1, metrics.lineSpacing());
+    return qMax<qsizetype>(80, perLine * lines);
+}
+
 void ShowErrorReport(const QString& message) {
-    ShowOkBox(QMessageBox::Critical, errorReportText(message));
+    ShowOkBox(QMessageBox::Critical,
+              errorReportText(shortenedErrorText(message, errorReportLimit())));
 }
 
 bool guarded(const std::function<void()>& handler) {

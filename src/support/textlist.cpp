@@ -1,4 +1,5 @@
-// Loading and saving text lists: Windows-1251 bytes split into lines, replaced on disk atomically.
+// Loading and saving text lists: Windows-1251 bytes split into lines; a save replaces the file
+// atomically, or writes it in place where a new file would lose something of the old one.
 #include "support/textlist.h"
 
 #include "support/cp1251.h"
@@ -6,14 +7,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
+
+[[noreturn]] void cannotOpen(const QString& fileName) {
+    throw ToolkitError(QStringLiteral("Cannot open file ") + fileName);
+}
 
 [[noreturn]] void cannotCreate(const QString& fileName) {
     throw ToolkitError(QStringLiteral("Cannot create file ") + fileName);
@@ -23,106 +29,151 @@ namespace {
     throw ToolkitError(QStringLiteral("Stream write error"));
 }
 
-// The temporary file next to the target: closed and removed again unless it was committed.
-class TempFile {
+// A descriptor closed when it goes out of scope.
+class Fd {
 public:
-    TempFile() = default;
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
     }
-
-    // Creates a fresh file in folder with a name nobody else is using; false when the folder
-    // cannot take it.
-    bool create(const QString& folder) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = folder + QStringLiteral("/.~") +
-                                 QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(),
-                                                          16, 16, QLatin1Char('0')) +
-                                 QStringLiteral(".tmp");
-            const QByteArray path = QFile::encodeName(name);
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                m_fd = fd;
-                m_path = path;
-                return true;
-            }
-            if (errno != EEXIST && errno != EINTR)
-                return false;
-        }
-        return false;
-    }
-
-    bool writeAll(const QByteArray& bytes) {
-        const char* data = bytes.constData();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            if (n == 0)
-                return false;
-            data += n;
-            left -= n;
-        }
-        return true;
-    }
-
-    // Gives the new file the old one's mode (a new file keeps the umask-filtered 0666).
-    void copyMode(mode_t mode) { ::fchmod(m_fd, mode & 07777); }
-
-    bool syncAndClose() {
-        const bool synced = ::fsync(m_fd) == 0;
-        const bool closed = ::close(m_fd) == 0;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    bool close() {
+        const int fd = m_fd;
         m_fd = -1;
-        return synced && closed;
-    }
-
-    // Puts the new file in place of the old, then makes the rename itself durable; a folder
-    // that cannot be synced still holds the complete new file.
-    bool renameOver(const QByteArray& target, const QString& folder) {
-        if (::rename(m_path.constData(), target.constData()) != 0)
-            return false;
-        m_path.clear();
-        const int dirFd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-        return true;
+        return ::close(fd) == 0;
     }
 
 private:
-    int m_fd = -1;
-    QByteArray m_path;
+    int m_fd;
 };
+
+bool writeAllAt(int fd, const char* data, qsizetype size) {
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::pwrite(fd, data + offset, static_cast<size_t>(size - offset), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
+bool readAllAt(int fd, QByteArray& bytes, qsizetype size) {
+    bytes.resize(size);
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + offset, static_cast<size_t>(size - offset), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
+// True when the file carries an ACL or another extended attribute that a new file put in its
+// place would not have. The SELinux label is left out: a new file in the same folder gets
+// the folder's.
+bool hasExtendedAttributes(const QByteArray& path) {
+    const ssize_t size = ::listxattr(path.constData(), nullptr, 0);
+    if (size <= 0)
+        return false;
+    QByteArray names(size, '\0');
+    const ssize_t got = ::listxattr(path.constData(), names.data(), names.size());
+    if (got <= 0)
+        return false;
+    names.truncate(got);
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.isEmpty() && name != "security.selinux")
+            return true;
+    }
+    return false;
+}
+
+// Gives the new file (not yet in place) the old one's owner, group and mode; false when the
+// owner or group cannot be given (only root may give a file away).
+bool takeOverOwnerAndMode(int fd, const struct stat& old) {
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) != 0)
+        return false;
+    if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Writes the existing file over in place: it keeps its owner, group, mode, links and ACLs.
+// Room for the new text is taken first, so a full disk or the file-size limit fails before a
+// byte has changed; a write that fails later puts the old text back as far as it can.
+void writeInPlace(const QString& fileName, const QByteArray& path, const struct stat& old,
+                  const QByteArray& bytes) {
+    // Read access, where there is any, lets a failed write put the old text back.
+    int raw = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const bool readable = raw >= 0;
+    if (!readable)
+        raw = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    Fd fd(raw);
+    const int out = fd.get();
+    struct stat now {};
+    if (!fd.valid() || ::fstat(out, &now) != 0 || !S_ISREG(now.st_mode) ||
+        now.st_ino != old.st_ino || now.st_dev != old.st_dev)
+        cannotCreate(fileName);
+
+    const qsizetype oldSize = static_cast<qsizetype>(now.st_size);
+    QByteArray oldBytes;
+    const bool canRestore = readable && readAllAt(out, oldBytes, oldSize);
+    if (bytes.size() > oldSize && ::fallocate(out, 0, 0, bytes.size()) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        streamWriteError();
+    if (!writeAllAt(out, bytes.constData(), bytes.size()) || ::ftruncate(out, bytes.size()) != 0) {
+        if (canRestore && writeAllAt(out, oldBytes.constData(), oldBytes.size()))
+            (void)::ftruncate(out, oldSize);
+        streamWriteError();
+    }
+    const bool synced = ::fsync(out) == 0;
+    const bool closed = fd.close();
+    if (!synced || !closed)
+        streamWriteError();
+}
+
+// Makes a rename in the folder durable; a folder that cannot be synced still holds the
+// complete new file.
+void syncFolder(const QString& folder) {
+    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
+}
 
 } // namespace
 
 QStringList TextList::fromBytes(const QByteArray& bytes) {
-    const QString text = decodeCp1251(bytes);
+    // Split first and decode line by line (each byte is one character), so a huge file is not
+    // held decoded twice.
+    const auto decoded = [&bytes](qsizetype from, qsizetype to) {
+        return decodeCp1251(QByteArray::fromRawData(bytes.constData() + from, to - from));
+    };
     QStringList lines;
-    const qsizetype size = text.size();
+    const qsizetype size = bytes.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar ch = text[i];
-        if (ch != u'\r' && ch != u'\n')
+        const char ch = bytes[i];
+        if (ch != '\r' && ch != '\n')
             continue;
-        lines.append(text.mid(start, i - start));
-        if (ch == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+        lines.append(decoded(start, i));
+        if (ch == '\r' && i + 1 < size && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.append(text.mid(start));
+        lines.append(decoded(start, size));
     return lines;
 }
 
@@ -140,12 +191,25 @@ QByteArray TextList::toBytes(const QStringList& lines) {
 }
 
 void TextList::loadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ToolkitError(QStringLiteral("Cannot open file ") + fileName);
+    // Only a regular file is read (a link to one is followed): a FIFO would block the game
+    // until some writer came, and a device such as /dev/zero would never end.
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        cannotOpen(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        cannotOpen(fileName);
+    // Checked again on what was opened, in case the name was replaced in between.
+    QFile file;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        cannotOpen(fileName);
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw ToolkitError(QStringLiteral("Cannot open file ") + fileName);
+        cannotOpen(fileName);
     Strings = fromBytes(bytes);
 }
 
@@ -153,32 +217,47 @@ void TextList::saveToFile(const QString& fileName) const {
     if (fileName.isEmpty())
         cannotCreate(fileName);
 
-    // A link is followed so that the file it points at is the one replaced.
-    QString targetName = fileName;
-    const QFileInfo info(fileName);
-    if (info.isSymLink() && info.exists())
-        targetName = info.canonicalFilePath();
-    const QByteArray target = QFile::encodeName(targetName);
-
+    // A link is followed, so the file it points at is the one written.
+    const QByteArray path = QFile::encodeName(fileName);
     struct stat existing {};
-    const bool exists = ::stat(target.constData(), &existing) == 0;
+    const bool exists = ::stat(path.constData(), &existing) == 0;
     if (exists) {
-        // Only a regular file is replaced. One nobody may write to is left alone even where
-        // the permission bits would not stop us (as root), just as opening it would fail.
+        // Only a regular file is written. One nobody may write to is left alone even where
+        // the permission bits would not stop us (as root), just as opening it would fail;
+        // QSaveFile alone would replace either.
         if (!S_ISREG(existing.st_mode))
             cannotCreate(fileName);
-        if ((existing.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+        if ((existing.st_mode & 0222) == 0 || ::access(path.constData(), W_OK) != 0)
             cannotCreate(fileName);
     }
 
     const QByteArray bytes = toBytes(Strings);
 
-    const QString folder = QFileInfo(targetName).path();
-    TempFile temp;
-    if (!temp.create(folder))
+    // A new file renamed into place would break the old one's other hard links and lose its
+    // ACLs and extended attributes: such a file is written in place.
+    if (exists && (existing.st_nlink > 1 || hasExtendedAttributes(path))) {
+        writeInPlace(fileName, path, existing, bytes);
+        return;
+    }
+
+    // Unbuffered: a buffered QSaveFile whose last flush fails at commit() still renames the
+    // short file into place and returns true (Qt 6.4), and a short write reports no error
+    // either; so every write is made at once and its count checked.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The folder takes no new file: the existing one is written in place instead.
+        if (exists) {
+            writeInPlace(fileName, path, existing, bytes);
+            return;
+        }
         cannotCreate(fileName);
-    if (exists)
-        temp.copyMode(existing.st_mode);
-    if (!temp.writeAll(bytes) || !temp.syncAndClose() || !temp.renameOver(target, folder))
+    }
+    if (exists && !takeOverOwnerAndMode(file.handle(), existing)) {
+        file.cancelWriting();
+        writeInPlace(fileName, path, existing, bytes);
+        return;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit())
         streamWriteError();
+    syncFolder(QFileInfo(exists ? QFileInfo(fileName).canonicalFilePath() : fileName).path());
 }

@@ -1,4 +1,5 @@
-// Fuzzes the records file through the real main window: game start, game end, new record, save.
+// Fuzzes the records file through the real main window: game start, game end, new record, save,
+// with players.dat as a regular file, a link, a hard link, a sparse file, or no file at all.
 #include "app/tform1.h"
 #include "records/recordtable.h"
 #include "records/tform2.h"
@@ -25,8 +26,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +71,8 @@ struct Boxes {
     QStringList messages; // text of each message box
     QList<int> icons;
     const NameCase* name = nullptr;
+    bool saveFailed = false;  // a report came while the winner dialog was open
+    bool clickQueued = false; // the dialog's OK is about to be clicked
 };
 
 struct Session {
@@ -88,13 +94,27 @@ void answerBox() {
         return;
     Boxes& boxes = session->boxes;
     if (box == Form2) {
+        // After a failed save the dialog is still open: closed as a cancel, not tried again.
+        if (boxes.saveFailed) {
+            Form2->reject();
+            return;
+        }
+        if (boxes.clickQueued)
+            return;
         ++boxes.winnerDialogs;
         if (!boxes.name->keep)
             Form2->Edit1->setText(boxes.name->typed);
-        Form2->Button1->click();
+        // Clicked from an event of its own, so that this answerer still runs while a report
+        // of a failed save is open (a timer does not fire inside its own slot).
+        boxes.clickQueued = true;
+        QTimer::singleShot(0, Form2, [] {
+            Form2->Button1->click();
+            session->boxes.clickQueued = false;
+        });
     } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
         boxes.messages << message->text();
         boxes.icons << message->icon();
+        boxes.saveFailed = boxes.saveFailed || Form2->isVisible();
         message->buttons().front()->click();
     } else {
         mismatch("an unknown modal box opened:", box->windowTitle());
@@ -117,6 +137,119 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         mismatch("cannot write the records file");
+}
+
+// What stands at players.dat for one input. The regular kinds play a whole game and save;
+// the others are never read nor replaced.
+enum class Kind {
+    Regular,
+    LinkToFile, // a symbolic link to records-target.dat: the target is read and written
+    HardLink,   // a second name, other-link.dat: written in place, both names see the save
+    Sparse,     // the input followed by a hole up to 1 MiB: NUL bytes the game keeps
+    ReadOnly,   // mode 0444: read, but a save is refused
+    Fifo,       // neither read (it would block) nor replaced
+    LinkToNull, // a link to /dev/null: a device, neither read nor replaced
+    Folder,     // neither read nor replaced
+};
+
+Kind kindOf(std::uint32_t h) {
+    // Most inputs play on a regular file; the rest is spread over the odd kinds.
+    const std::uint32_t pick = (h >> 24) % 16u;
+    return pick < 9 ? Kind::Regular : Kind(pick - 8);
+}
+
+const QString kTarget = QStringLiteral("records-target.dat");
+const QString kOther = QStringLiteral("other-link.dat");
+
+void clearFolder() {
+    for (const QString& name : {kFile, kTarget, kOther}) {
+        const QByteArray path = QFile::encodeName(name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) != 0 : ::unlink(path.constData()) != 0)
+            mismatch("cannot clear the folder of", name);
+    }
+}
+
+// Puts the input at players.dat in the given kind; returns the bytes a read must give.
+QByteArray makeKind(Kind kind, const QByteArray& input) {
+    clearFolder();
+    const QByteArray file = QFile::encodeName(kFile);
+    switch (kind) {
+    case Kind::Regular:
+    case Kind::ReadOnly:
+        writeAll(kFile, input);
+        if (kind == Kind::ReadOnly && ::chmod(file.constData(), 0444) != 0)
+            mismatch("cannot make the file read-only");
+        return input;
+    case Kind::LinkToFile:
+        writeAll(kTarget, input);
+        if (!QFile::link(kTarget, kFile))
+            mismatch("cannot link the file");
+        return input;
+    case Kind::HardLink:
+        writeAll(kFile, input);
+        if (::link(file.constData(), QFile::encodeName(kOther).constData()) != 0)
+            mismatch("cannot make a hard link");
+        return input;
+    case Kind::Sparse: {
+        writeAll(kFile, input);
+        const qsizetype size = input.size() + (1 << 20);
+        if (!QFile::resize(kFile, size))
+            mismatch("cannot grow the file");
+        return input + QByteArray(size - input.size(), '\0');
+    }
+    case Kind::Fifo:
+        if (::mkfifo(file.constData(), 0644) != 0)
+            mismatch("cannot make a FIFO");
+        return {};
+    case Kind::LinkToNull:
+        if (!QFile::link(QStringLiteral("/dev/null"), kFile))
+            mismatch("cannot link to /dev/null");
+        return {};
+    case Kind::Folder:
+        if (!QDir().mkdir(kFile))
+            mismatch("cannot make the folder");
+        return {};
+    }
+    return {};
+}
+
+// The kind is still there, untouched by the game.
+void checkKindKept(Kind kind) {
+    struct stat st {};
+    const bool present = ::lstat(QFile::encodeName(kFile).constData(), &st) == 0;
+    const bool same = present && ((kind == Kind::Fifo && S_ISFIFO(st.st_mode)) ||
+                                  (kind == Kind::LinkToNull && S_ISLNK(st.st_mode)) ||
+                                  (kind == Kind::Folder && S_ISDIR(st.st_mode)));
+    if (!same)
+        mismatch("players.dat changed its kind");
+}
+
+// A game start and a save where players.dat is no regular file: the start stops at its error
+// report, and a save is refused; nothing there changes.
+void runOddKind(Kind kind) {
+    Form1->beginplay();
+    session->boxes = Boxes();
+    session->answerer.start();
+    guarded([] { Form1->startplay(); });
+    session->answerer.stop();
+    const Boxes& boxes = session->boxes;
+    if (boxes.messages != QStringList{QStringLiteral("Cannot open file players.dat.")} ||
+        Form1->Timer1->enabled() || Form1->Label1->text() != QStringLiteral("Стоп"))
+        mismatch("a game start on an odd file did not stop at its report");
+    checkKindKept(kind);
+    QString error;
+    try {
+        Form1->storenewrecord(QStringLiteral("x"));
+    } catch (const ToolkitError& e) {
+        error = e.message();
+    }
+    if (error != QStringLiteral("Cannot create file players.dat"))
+        mismatch("a save over an odd file was not refused:", error);
+    checkKindKept(kind);
+    Form1->endgame();
 }
 
 std::optional<int> parsed(const QString& text) {
@@ -158,10 +291,16 @@ namespace {
 
 void runInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    writeAll(kFile, input);
-
-    // The poison setting and the name come from the input, so every record gets its turn.
+    // The poison setting, the name and the file's kind come from the input, so every record
+    // and every kind gets its turn.
     const std::uint32_t h = hashOf(data, size);
+    const Kind kind = kindOf(h);
+    const QByteArray stored = makeKind(kind, input);
+    if (kind == Kind::Fifo || kind == Kind::LinkToNull || kind == Kind::Folder) {
+        runOddKind(kind);
+        return;
+    }
+    const QString written = kind == Kind::LinkToFile ? kTarget : kFile;
     const int setting = static_cast<int>(h % 11u); // 0 .. 9: poison every 1 .. 10 ticks
     const bool poison = setting < 10;
     Form1->CheckBox1->setChecked(poison);
@@ -182,7 +321,7 @@ void runInput(const std::uint8_t* data, std::size_t size) {
         mismatch("the game reads another record line:", QString::number(scoreLine));
 
     // What the table holds once the file is read, and what the labels must show of it.
-    const QStringList fileLines = TextList::fromBytes(input);
+    const QStringList fileLines = TextList::fromBytes(stored);
     if (Form1->Memo1.Strings != fileLines)
         mismatch("the record table is not the file's lines");
     const QString recordScore = fileLines.value(scoreLine);
@@ -205,35 +344,57 @@ void runInput(const std::uint8_t* data, std::size_t size) {
 
     if (Form1->Timer1->enabled() || Form1->Label1->text() != QStringLiteral("Старт"))
         mismatch("the game did not end");
-    const QByteArray after = readAll(kFile);
+    const QByteArray after = readAll(written);
+    const QStringList entries =
+        QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry != kFile && entry != kTarget && entry != kOther)
+            mismatch("a file was left beside the records file:", entry);
+    }
+    if (kind == Kind::LinkToFile && !QFileInfo(kFile).isSymLink())
+        mismatch("the link was replaced by a file");
+    if (kind == Kind::HardLink && readAll(kOther) != after)
+        mismatch("the other hard link does not show the save");
     if (!record) {
-        const QString expected =
-            QStringLiteral("'") + recordScore + QStringLiteral("' is not a valid integer value.");
+        // A rejected text longer than a screen can show is shown cut, with the rule whole.
+        const QString rule =
+            QStringLiteral("'") + recordScore + QStringLiteral("' is not a valid integer value");
+        const QString expected = errorReportText(shortenedErrorText(rule, errorReportLimit()));
         if (boxes.winnerDialogs != 0 || boxes.messages != QStringList{expected} ||
             boxes.icons.front() != QMessageBox::Critical)
             mismatch("an unreadable record did not give its error report:", recordScore);
-        if (after != input)
+        if (after != stored)
             mismatch("the file changed without a new record");
         return;
     }
     if (!beatable) {
         if (boxes.winnerDialogs != 0 || !boxes.messages.isEmpty())
             mismatch("a box opened for a record that cannot be beaten");
-        if (after != input)
+        if (after != stored)
             mismatch("the file changed without a new record");
+        return;
+    }
+    if (kind == Kind::ReadOnly) {
+        // The save is refused over the open dialog, whose OK is pressed once more with the
+        // same result; the answerer then closes the dialog as a cancel.
+        if (boxes.winnerDialogs != 1 || boxes.messages.isEmpty() ||
+            boxes.messages.front() != QStringLiteral("Cannot create file players.dat."))
+            mismatch("a save over a read-only file was not refused");
+        if (after != stored)
+            mismatch("the read-only file changed");
         return;
     }
     if (boxes.winnerDialogs != 1 || !boxes.messages.isEmpty())
         mismatch("the new record did not open the winner dialog alone:",
                  boxes.messages.join(QLatin1Char('|')));
 
-    // The table as it must be saved: the file's lines completed to 33 from the default table,
-    // the new score and holder on the current record's lines, everything else as it was.
-    const QString holder =
-        boxes.name->keep ? recordHolder.left(Form2->Edit1->maxLength()) : boxes.name->stored;
+    // The table as it must be saved: the file's lines completed from the default table as far
+    // as the current record's lines, the new score and holder on them, everything else as it
+    // was. The old holder's name stays whole however long it is.
+    const QString holder = boxes.name->keep ? recordHolder : boxes.name->stored;
     QStringList expected = fileLines;
     const QStringList defaults = defaultrecordtable();
-    while (expected.size() < RecordTableLines)
+    while (expected.size() <= scoreLine + 1)
         expected << defaults[expected.size()];
     expected[scoreLine] = IntToStr(*record + 1);
     expected[scoreLine + 1] = holder;

@@ -373,9 +373,9 @@ void Soak::checkEnd(const Snapshot& before, bool tick) {
         ++recordsSaved;
         QCOMPARE(m_f.Label10->text(), m_f.Label2->text());
         QCOMPARE(m_f.Label7->text(), m_log.storedName);
-        // A short table is completed from the default one before the record goes in.
+        // A short table is completed from the default one as far as the record's lines.
         const QStringList defaults = defaultrecordtable();
-        while (m_table.size() < RecordTableLines)
+        while (m_table.size() <= line + 1)
             m_table << defaults[m_table.size()];
         m_table[line] = m_f.Label2->text();
         m_table[line + 1] = m_log.storedName;

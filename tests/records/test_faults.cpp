@@ -8,17 +8,44 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
+const QString kCannotOpen = QStringLiteral("Cannot open file players.dat.");
+const QString kRecordsOff = QStringLiteral("Запись рекордов не будет производиться");
+
+// What stands at players.dat in place of a file.
+enum class Kind { Fifo, ZeroLink, NullLink, Folder, DanglingLink };
+
+// Puts it there, in the fixture's folder; false when that fails.
+bool makekind(GameFixture& game, Kind kind) {
+    const QString file = game.path(QStringLiteral("players.dat"));
+    switch (kind) {
+    case Kind::Fifo:
+        return ::mkfifo(QFile::encodeName(file).constData(), 0644) == 0;
+    case Kind::ZeroLink:
+        return QFile::link(QStringLiteral("/dev/zero"), file);
+    case Kind::NullLink:
+        return QFile::link(QStringLiteral("/dev/null"), file);
+    case Kind::Folder:
+        return QDir(game.path({})).mkdir(QStringLiteral("players.dat"));
+    case Kind::DanglingLink:
+        return QFile::link(game.path(QStringLiteral("records.dat")), file);
+    }
+    return false;
+}
+
 // What is done to players.dat while a game runs.
-enum class Fault { ReadOnly, Folder, Deleted, Truncated, FullDisk };
+enum class Fault { ReadOnly, Folder, Fifo, Deleted, Truncated, FullDisk };
 
 // A table holding an earlier record without poison (lines 31 and 32).
 QStringList earliertable() {
@@ -58,6 +85,10 @@ private Q_SLOTS:
     void faultWhileGameRuns();
     void oddFileContents_data();
     void oddFileContents();
+    void notARegularFile_data();
+    void notARegularFile();
+    void startupFileTest_data();
+    void startupFileTest();
 };
 
 void FaultsTest::faultWhileGameRuns_data() {
@@ -67,6 +98,8 @@ void FaultsTest::faultWhileGameRuns_data() {
         << int(Fault::ReadOnly) << QStringLiteral("Cannot create file players.dat.");
     QTest::newRow("file replaced by a folder")
         << int(Fault::Folder) << QStringLiteral("Cannot create file players.dat.");
+    QTest::newRow("file replaced by a FIFO")
+        << int(Fault::Fifo) << QStringLiteral("Cannot create file players.dat.");
     QTest::newRow("file deleted") << int(Fault::Deleted) << QString();
     QTest::newRow("file truncated") << int(Fault::Truncated) << QString();
     QTest::newRow("disk full during the save")
@@ -93,6 +126,10 @@ void FaultsTest::faultWhileGameRuns() {
     case Fault::Folder:
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir(game.path({})).mkdir(QStringLiteral("players.dat")));
+        break;
+    case Fault::Fifo:
+        QVERIFY(QFile::remove(file));
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
         break;
     case Fault::Deleted:
         QVERIFY(QFile::remove(file));
@@ -125,13 +162,16 @@ void FaultsTest::faultWhileGameRuns() {
                 QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
             if (Fault(fault) == Fault::Folder)
                 QDir(game.path({})).rmdir(QStringLiteral("players.dat"));
+            if (Fault(fault) == Fault::Fifo)
+                QFile::remove(file);
             Form2->Button1->click();
         }
     });
     game.answerer().act([&](QWidget* box) {
         dialogOpenAtReport = Form2->isVisible();
         QFile current(file);
-        if (current.open(QIODevice::ReadOnly))
+        if (QFileInfo(file).isFile() && Fault(fault) != Fault::Fifo &&
+            current.open(QIODevice::ReadOnly))
             fileAtReport = current.readAll();
         ModalAnswerer::pressButton(box, QStringLiteral("OK"));
     });
@@ -145,7 +185,7 @@ void FaultsTest::faultWhileGameRuns() {
         QCOMPARE(seen[1].icon, int(QMessageBox::Critical));
         QVERIFY(dialogOpenAtReport);
         // The failed save left whatever was there whole.
-        if (Fault(fault) != Fault::Folder)
+        if (Fault(fault) != Fault::Folder && Fault(fault) != Fault::Fifo)
             QCOMPARE(fileAtReport, before);
     }
     QVERIFY(!Form2->isVisible());
@@ -210,6 +250,113 @@ void FaultsTest::oddFileContents() {
     game.key(Qt::Key_Escape);
     QCOMPARE(game.answerer().seen().size(), 1);
     QCOMPARE(game.filebytes(), expected);
+}
+
+void FaultsTest::notARegularFile_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("byPanel"); // otherwise a game start
+    QTest::newRow("FIFO, game start") << int(Kind::Fifo) << false;
+    QTest::newRow("FIFO, records panel") << int(Kind::Fifo) << true;
+    QTest::newRow("link to /dev/zero, game start") << int(Kind::ZeroLink) << false;
+    QTest::newRow("link to /dev/zero, records panel") << int(Kind::ZeroLink) << true;
+    QTest::newRow("link to /dev/null, game start") << int(Kind::NullLink) << false;
+}
+
+// Something that exists but is no regular file stands at players.dat from the start: it is
+// never read (a FIFO would freeze the game, /dev/zero fill its memory); the load fails with
+// the error report at once, as for a missing file.
+void FaultsTest::notARegularFile() {
+    QFETCH(int, kind);
+    QFETCH(bool, byPanel);
+    GameFixture game;
+    QVERIFY(makekind(game, Kind(kind)));
+    game.create(); // it exists: no question
+    TForm1& f = game.form();
+    QCOMPARE(game.answerer().seen().size(), 0);
+    QVERIFY(f.Label11->isVisible());
+
+    game.answerer().click(QStringLiteral("OK"));
+    game.key(byPanel ? Qt::Key_H : Qt::Key_Return);
+    const auto& seen = game.answerer().seen();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].icon, int(QMessageBox::Critical));
+    QCOMPARE(seen[0].text, kCannotOpen);
+    if (byPanel) {
+        QVERIFY(!f.Memo2->isVisible());
+        QCOMPARE(f.Label1->text(), QStringLiteral("Старт"));
+    } else {
+        // Set up but not running; Esc ends it as usual, with no record to beat.
+        QCOMPARE(f.Label1->text(), QStringLiteral("Стоп"));
+        QVERIFY(!f.Timer1->enabled());
+        QCOMPARE(f.Label10->text(), QStringLiteral("0"));
+        game.key(Qt::Key_Escape);
+        QCOMPARE(f.Label1->text(), QStringLiteral("Старт"));
+        QCOMPARE(seen.size(), 1);
+    }
+    QCOMPARE(f.Memo1.Strings, defaultrecordtable());
+    struct stat st {};
+    QVERIFY(::lstat("players.dat", &st) == 0);
+    QCOMPARE(S_ISFIFO(st.st_mode), Kind(kind) == Kind::Fifo);
+    QCOMPARE(S_ISLNK(st.st_mode), Kind(kind) != Kind::Fifo);
+}
+
+void FaultsTest::startupFileTest_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("answer");  // the button pressed in the question; empty: none asked
+    QTest::addColumn<QString>("message"); // the plain message after it; empty: none
+    QTest::addColumn<bool>("recordsOn");
+    const QString cannotCreate =
+        QStringLiteral(
+            "Не удается создать файл Players.dat для хранения информации о рекордах.\r\n") +
+        kRecordsOff;
+    QTest::newRow("folder, Yes: cannot be created")
+        << int(Kind::Folder) << "&Yes" << cannotCreate << false;
+    QTest::newRow("folder, No") << int(Kind::Folder) << "&No" << kRecordsOff << false;
+    QTest::newRow("FIFO is a file: no question") << int(Kind::Fifo) << ""
+                                                 << "" << true;
+    // Yes creates the file the link points at.
+    QTest::newRow("dangling link, Yes") << int(Kind::DanglingLink) << "&Yes"
+                                        << "" << true;
+}
+
+// The start-up check asks whether the records file exists as the original toolkit's file test
+// does: a folder of that name is no file, so the question is asked.
+void FaultsTest::startupFileTest() {
+    QFETCH(int, kind);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, recordsOn);
+    GameFixture game;
+    QVERIFY(makekind(game, Kind(kind)));
+    if (!answer.isEmpty())
+        game.answerer().click(answer);
+    if (!message.isEmpty())
+        game.answerer().click(QStringLiteral("OK"));
+    game.create();
+    TForm1& f = game.form();
+
+    const auto& seen = game.answerer().seen();
+    QCOMPARE(seen.size(), int(!answer.isEmpty()) + int(!message.isEmpty()));
+    if (!answer.isEmpty()) {
+        QCOMPARE(seen[0].title, QStringLiteral("Confirm"));
+        QVERIFY(seen[0].text.startsWith(QStringLiteral("Внимание! Отсутствует файл Players.dat.")));
+    }
+    if (!message.isEmpty()) {
+        QCOMPARE(seen.back().text, message);
+        QCOMPARE(seen.back().icon, int(QMessageBox::NoIcon));
+    }
+    QCOMPARE(f.norecords, !recordsOn);
+    QCOMPARE(f.Label11->isVisible(), recordsOn);
+    if (!recordsOn) {
+        QCOMPARE(f.Label10->text(), QStringLiteral("нет"));
+        QCOMPARE(f.Label7->text(), QStringLiteral("нет"));
+    }
+    if (Kind(kind) == Kind::Folder)
+        QVERIFY(QFileInfo(game.path(QStringLiteral("players.dat"))).isDir());
+    if (Kind(kind) == Kind::DanglingLink) {
+        QVERIFY(QFileInfo(game.path(QStringLiteral("players.dat"))).isSymLink());
+        QCOMPARE(game.filebytes(), defaultrecordsfile());
+    }
 }
 
 QTEST_MAIN(FaultsTest)

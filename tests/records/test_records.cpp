@@ -6,9 +6,12 @@
 #include "support/spinedit.h"
 #include "support/ticktimer.h"
 
+#include "support/errorreport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -16,8 +19,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -187,6 +192,9 @@ private Q_SLOTS:
     void panelAfterFileCreated_data();
     void panelAfterFileCreated();
     void panelShowsMissingLinesEmpty();
+    void panelRowsShortened_data();
+    void panelRowsShortened();
+    void longNamePasted();
     void hKeyWithoutRecordsLink_data();
     void hKeyWithoutRecordsLink();
     void recordsLinkColours_data();
@@ -307,6 +315,11 @@ void RecordsTest::unparsableRecordReportedAfterStop_data() {
         << QStringLiteral("'5 ' is not a valid integer value.");
     QTest::newRow("record line missing from a short file")
         << defaultrecordtable().mid(0, 10) << QStringLiteral("'' is not a valid integer value.");
+    // Laid out whole, the box would take seconds to open: it shows what a screen can hold.
+    QTest::newRow("a megabyte on the record line")
+        << tablewith(13, QString(1000000, u'x'), QStringLiteral("Анна"))
+        << QStringLiteral("'") + QString(errorReportLimit() - 31, u'x') +
+               QStringLiteral("…' is not a valid integer value.");
 }
 
 void RecordsTest::unparsableRecordReportedAfterStop() {
@@ -434,8 +447,10 @@ void RecordsTest::shortAndLongFiles_data() {
     QTest::addColumn<bool>("poison");
     QTest::addColumn<int>("period");
     QTest::addColumn<int>("scoreLine");
-    QTest::newRow("10 lines, record on lines 7 and 8") << 10 << true << 3 << 7;
+    QTest::newRow("10 lines, record on lines 7 and 8: stays 10 lines") << 10 << true << 3 << 7;
+    QTest::newRow("9 lines, holder line 8 missing") << 9 << true << 3 << 7;
     QTest::newRow("20 lines, holder line 20 missing") << 20 << true << 7 << 19;
+    QTest::newRow("20 lines, record on lines 1 and 2") << 20 << true << 1 << 1;
     QTest::newRow("32 lines, holder line 32 missing") << 32 << false << 5 << 31;
     QTest::newRow("40 lines, record on lines 28 and 29") << 40 << true << 10 << 28;
     QTest::newRow("40 lines, record on lines 31 and 32") << 40 << false << 5 << 31;
@@ -463,13 +478,14 @@ void RecordsTest::shortAndLongFiles() {
     finish(game, 999);
     QCOMPARE(game.answerer().seen().size(), 1);
 
+    // Only the lines the record needs are added; a file that has them keeps its length.
     QStringList expected = lines;
     const QStringList defaults = defaultrecordtable();
-    for (qsizetype i = expected.size(); i < 33; ++i)
+    for (qsizetype i = expected.size(); i <= scoreLine + 1; ++i)
         expected << defaults[i];
     expected[scoreLine] = QStringLiteral("999");
     expected[scoreLine + 1] = QStringLiteral("Зоя");
-    QCOMPARE(game.filelines().size(), qMax(33, lineCount));
+    QCOMPARE(game.filelines().size(), qMax(scoreLine + 2, lineCount));
     QCOMPARE(game.filebytes(), recordsfile(expected));
 
     start(game);
@@ -614,7 +630,7 @@ void RecordsTest::winnerDialogLayout() {
     QCOMPARE(Form2->Button1->geometry(), QRect(32, 40, 75, 17));
     QCOMPARE(Form2->Button1->text(), QString::fromUtf16(u"\u041E\u041A"));
     QVERIFY(Form2->Button1->isDefault());
-    QVERIFY(Form2->Edit1->maxLength() >= 32767);
+    QCOMPARE(Form2->Edit1->maxLength(), std::numeric_limits<int>::max()); // no length limit
 
     // Centred on the main window at each opening, also after the main window has moved.
     QList<QPoint> offsets;
@@ -802,6 +818,95 @@ void RecordsTest::panelShowsMissingLinesEmpty() {
     for (int line = 5; line <= 13; ++line)
         QCOMPARE(panel[line], QStringLiteral("  /    /  "));
     QCOMPARE(game.answerer().seen().size(), 0);
+}
+
+void RecordsTest::panelRowsShortened_data() {
+    QTest::addColumn<int>("line"); // of the record table: a line of record 5 (12, 13 or 14)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QString sixty;
+    while (sixty.size() < 60)
+        sixty += QStringLiteral("Ёлкин-");
+    QTest::newRow("a holder of 2 million letters") << 14 << QString(2000000, u'Щ') << true;
+    QTest::newRow("a score line of 100,000 digits") << 13 << QString(100000, u'7') << true;
+    QTest::newRow("a label of 5,000 NULs") << 12 << QString(5000, QChar(0)) << true;
+    QTest::newRow("a holder of 60 letters stays whole") << 14 << sixty.left(60) << false;
+}
+
+// A record row longer than the screen is wide shows its start and an ellipsis; the file, and
+// a record saved later, keep the whole line.
+void RecordsTest::panelRowsShortened() {
+    QFETCH(int, line);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    QStringList lines = defaultrecordtable();
+    lines[line] = text;
+    const QByteArray bytes = recordsfile(lines);
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    game.key(Qt::Key_H);
+    QVERIFY(f.Memo2->isVisible());
+    const QStringList panel = panellines(f);
+    QCOMPARE(panel.size(), 14);
+    const QString whole =
+        lines[12] + QStringLiteral("  /  ") + lines[13] + QStringLiteral("  /  ") + lines[14];
+    const QString row = panel[7];
+    const int screenWidth = f.Memo2->screen()->geometry().width();
+    if (cut) {
+        QVERIFY(row.endsWith(QChar(0x2026)));
+        QVERIFY(whole.startsWith(row.chopped(1)));
+        QVERIFY2(row.size() <= screenWidth + 1, qPrintable(QString::number(row.size())));
+        QVERIFY(f.Memo2->fontMetrics().horizontalAdvance(row) <= screenWidth);
+    } else {
+        QCOMPARE(row, whole);
+    }
+    for (int k = 1; k <= 11; ++k) {
+        if (k != 5)
+            QCOMPARE(panel[k + 2], QStringLiteral("%1  /  0  /  неизвестен")
+                                       .arg(k <= 10 ? QString::number(k) : kNone));
+    }
+    game.key(Qt::Key_H);
+    QVERIFY(!f.Memo2->isVisible());
+    QCOMPARE(game.filebytes(), bytes);
+
+    // A record for another poison setting: the long line goes back to the file whole.
+    setpoison(f, false, 5);
+    start(game);
+    game.answerer().act(winnerAnswer(QStringLiteral("Ира")));
+    finish(game, 4);
+    QCOMPARE(game.answerer().seen().size(), 1);
+    QStringList expected = lines;
+    expected[31] = QStringLiteral("4");
+    expected[32] = QStringLiteral("Ира");
+    QCOMPARE(game.filebytes(), recordsfile(expected));
+}
+
+// A name of more than 32,767 characters (Qt's default limit for a line edit) pasted into the
+// winner dialog is stored whole.
+void RecordsTest::longNamePasted() {
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    QString name;
+    while (name.size() < 40000)
+        name += QStringLiteral("Длинное имя %1 ").arg(name.size());
+    QGuiApplication::clipboard()->setText(name);
+    QCOMPARE(QGuiApplication::clipboard()->text(), name);
+    start(game);
+    game.answerer().act(onDialog([] {
+        Form2->Edit1->selectAll();
+        QTest::keyClick(Form2->Edit1, Qt::Key_V, Qt::ControlModifier);
+        confirmDialog(Confirm::Enter);
+    }));
+    finish(game, 9);
+    QCOMPARE(game.answerer().seen().size(), 1);
+    QCOMPARE(f.Label7->text().size(), name.size());
+    QCOMPARE(f.Label7->text(), name);
+    QCOMPARE(game.filebytes(), recordsfile(tablewith(13, QStringLiteral("9"), name)));
+    start(game);
+    QCOMPARE(f.Label7->text(), name);
 }
 
 void RecordsTest::hKeyWithoutRecordsLink_data() {

@@ -40,24 +40,33 @@ void RecordTableTest::scoreLine() {
 
 void RecordTableTest::completion_data() {
     QTest::addColumn<int>("lineCount");
-    QTest::newRow("empty") << 0;
-    QTest::newRow("one line") << 1;
-    QTest::newRow("32 lines") << 32;
-    QTest::newRow("33 lines") << 33;
-    QTest::newRow("40 lines") << 40;
+    QTest::addColumn<int>("line");      // the holder line of the record to be written
+    QTest::addColumn<int>("completed"); // the table's length afterwards
+    QTest::newRow("empty, record on lines 0 .. 2") << 0 << 2 << 3;
+    QTest::newRow("empty, record on lines 31 and 32") << 0 << 32 << 33;
+    QTest::newRow("one line, record on lines 1 and 2") << 1 << 2 << 3;
+    QTest::newRow("10 lines, record within them") << 10 << 8 << 10;
+    QTest::newRow("10 lines, holder line is the 11th") << 10 << 10 << 11;
+    QTest::newRow("20 lines, record on lines 19 and 20") << 20 << 20 << 21;
+    QTest::newRow("32 lines, record on lines 31 and 32") << 32 << 32 << 33;
+    QTest::newRow("32 lines, record on lines 1 and 2") << 32 << 2 << 32;
+    QTest::newRow("33 lines") << 33 << 32 << 33;
+    QTest::newRow("40 lines") << 40 << 32 << 40;
 }
 
 void RecordTableTest::completion() {
     QFETCH(int, lineCount);
+    QFETCH(int, line);
+    QFETCH(int, completed);
     QStringList table;
     for (int i = 0; i < lineCount; ++i)
         table << QStringLiteral("строка %1").arg(i);
     const QStringList given = table;
-    completerecordtable(table);
+    completerecordtable(table, line);
     const QStringList defaults = defaultrecordtable();
-    QCOMPARE(table.size(), qMax<qsizetype>(33, lineCount));
-    QCOMPARE(table.mid(0, lineCount), given);                // what the file had stays
-    QCOMPARE(table.mid(lineCount), defaults.mid(lineCount)); // the gap takes the defaults
+    QCOMPARE(table.size(), completed);
+    QCOMPARE(table.mid(0, lineCount), given); // what the file had stays
+    QCOMPARE(table.mid(lineCount), defaults.mid(lineCount, completed - qMin(lineCount, completed)));
 }
 
 void RecordTableTest::holderName_data() {

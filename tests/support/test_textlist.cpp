@@ -9,9 +9,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +66,68 @@ TextList listOf(const QStringList& lines) {
     list.Strings = lines;
     return list;
 }
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Makes a folder take no new file while it lives, the file in it still writable: read-only
+// bits for an ordinary user; for root, whom the bits do not stop, the folder's immutable flag
+// (which keeps its entries but not the files' contents). ok() is false where neither works.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path) : m_path(QFile::encodeName(path)) {
+        if (::geteuid() != 0) {
+            m_ok = ::chmod(m_path.constData(), 0555) == 0;
+            return;
+        }
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return;
+        flags |= FS_IMMUTABLE_FL;
+        m_ok = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~LockedFolder() {
+        if (m_fd >= 0) {
+            int flags = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(m_fd);
+        } else {
+            ::chmod(m_path.constData(), 0755);
+        }
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_ok = false;
+};
+
+// Runs a tool (setfacl, getfacl); false when it is missing or fails.
+bool runTool(const QString& tool, const QStringList& args, QByteArray* out = nullptr) {
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return false;
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return false;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return true;
+}
+
+// What a save must keep of the file it writes over.
+enum class Keep { Nothing, HardLink, Attribute, Acl, Owner };
 
 const QString kUnknown = QStringLiteral("неизвестен");
 const QByteArray kUnknownBytes("\xED\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xE5\xED");
@@ -105,6 +177,10 @@ private Q_SLOTS:
     void saveFailsWhereNoFileCanBeCreated_data();
     void saveFailsWhereNoFileCanBeCreated();
     void saveRefusesReadOnlyFile();
+    void saveKeepsWhatTheFileCarries_data();
+    void saveKeepsWhatTheFileCarries();
+    void saveWritesInPlaceWhereFolderTakesNoFile();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void saveKeepsExistingMode();
     void saveGivesNewFileUmaskMode();
@@ -290,6 +366,14 @@ void TextListTest::loadFailureKeepsList_data() {
     QTest::newRow("missing file") << "missing.txt";
     QTest::newRow("folder") << "folder";
     QTest::newRow("path through a regular file") << "plain.txt/inner.txt";
+    // None of these is even opened for reading: a FIFO would wait for a writer, /dev/zero
+    // would never end.
+    QTest::newRow("FIFO nobody writes to") << "fifo";
+    QTest::newRow("link to a FIFO") << "fifo-link";
+    QTest::newRow("link to /dev/zero") << "zero-link";
+    QTest::newRow("/dev/null") << "/dev/null";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("dangling link") << "dangling-link";
 }
 
 void TextListTest::loadFailureKeepsList() {
@@ -298,27 +382,41 @@ void TextListTest::loadFailureKeepsList() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("plain.txt")), "x\r\n"));
-    const QString path = dir.filePath(name);
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0644) ==
+            0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo")), dir.filePath("fifo-link")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero-link")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath("dangling-link")));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir.filePath(QStringLiteral("socket")));
+    QVERIFY(socketPath.size() < qsizetype(sizeof(address.sun_path)));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    QVERIFY(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
 
     TextList list = listOf({QStringLiteral("kept"), QStringLiteral("lines")});
-    QCOMPARE(errorOf([&] { list.loadFromFile(path); }), QStringLiteral("Cannot open file ") + path);
+    const QString error = errorOf([&] { list.loadFromFile(path); });
+    ::close(sock);
+    QCOMPARE(error, QStringLiteral("Cannot open file ") + path);
     QCOMPARE(list.Strings, (QStringList{QStringLiteral("kept"), QStringLiteral("lines")}));
 }
 
 void TextListTest::saveFailsWhereNoFileCanBeCreated_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("needsNonRoot");
-    QTest::newRow("missing folder") << "missing/out.txt" << false;
-    QTest::newRow("parent is a regular file") << "plain.txt/out.txt" << false;
-    QTest::newRow("target is a folder") << "folder" << false;
-    QTest::newRow("read-only folder") << "locked/out.txt" << true;
+    QTest::newRow("missing folder") << "missing/out.txt";
+    QTest::newRow("parent is a regular file") << "plain.txt/out.txt";
+    QTest::newRow("target is a folder") << "folder";
+    QTest::newRow("folder that takes no new file") << "locked/out.txt";
+    // QSaveFile alone would put a regular file in the place of either.
+    QTest::newRow("target is a FIFO") << "fifo";
+    QTest::newRow("target links to /dev/null") << "null-link";
 }
 
 void TextListTest::saveFailsWhereNoFileCanBeCreated() {
     QFETCH(QString, name);
-    QFETCH(bool, needsNonRoot);
-    if (needsNonRoot && ::geteuid() == 0)
-        QSKIP("permission bits do not stop root");
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -327,17 +425,27 @@ void TextListTest::saveFailsWhereNoFileCanBeCreated() {
     QVERIFY(root.mkdir(QStringLiteral("locked")));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("plain.txt")), "x\r\n"));
     const QString locked = dir.filePath(QStringLiteral("locked"));
-    QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0644) ==
+            0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null-link"))));
     const QStringList before = folderEntries(dir.path());
 
     const QString path = dir.filePath(name);
-    QCOMPARE(errorOf([&] { listOf({QStringLiteral("line")}).saveToFile(path); }),
-             QStringLiteral("Cannot create file ") + path);
+    QString error;
+    {
+        LockedFolder lock(locked);
+        if (!lock.ok() && path.startsWith(locked))
+            QSKIP("this file system cannot lock a folder");
+        error = errorOf([&] { listOf({QStringLiteral("line")}).saveToFile(path); });
+    }
+    QCOMPARE(error, QStringLiteral("Cannot create file ") + path);
     QCOMPARE(folderEntries(dir.path()), before);
     QCOMPARE(folderEntries(dir.filePath(QStringLiteral("folder"))), QStringList());
     QCOMPARE(folderEntries(locked), QStringList());
     QCOMPARE(readBytes(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("x\r\n"));
-    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    QVERIFY(S_ISFIFO(statOf(dir.filePath(QStringLiteral("fifo"))).st_mode));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("null-link"))).isSymLink());
+    QVERIFY(S_ISCHR(statOf(QStringLiteral("/dev/null")).st_mode));
 }
 
 void TextListTest::saveRefusesReadOnlyFile() {
@@ -354,33 +462,169 @@ void TextListTest::saveRefusesReadOnlyFile() {
     QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("players.dat")});
 }
 
+void TextListTest::saveKeepsWhatTheFileCarries_data() {
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("inPlace"); // written in place, not replaced by a new file
+    QTest::newRow("plain file: replaced by a new one") << int(Keep::Nothing) << false;
+    QTest::newRow("second hard link") << int(Keep::HardLink) << true;
+    QTest::newRow("extended attribute") << int(Keep::Attribute) << true;
+    QTest::newRow("ACL") << int(Keep::Acl) << true;
+    // Root can give the new file the old one's owner and group, so it is still replaced.
+    QTest::newRow("another user's file, saved by root") << int(Keep::Owner) << false;
+}
+
+// Whatever the old file carries is still there after a save: links, attributes, ACL, owner.
+void TextListTest::saveKeepsWhatTheFileCarries() {
+    QFETCH(int, keep);
+    QFETCH(bool, inPlace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("players.dat"));
+    const QString other = dir.filePath(QStringLiteral("other-link.dat"));
+    const QByteArray file = QFile::encodeName(path);
+    QVERIFY(writeBytes(path, "a longer old text than the new one\r\n"));
+    QVERIFY(::chmod(file.constData(), 0640) == 0);
+    QByteArray aclBefore;
+    switch (Keep(keep)) {
+    case Keep::Nothing:
+        break;
+    case Keep::HardLink:
+        QVERIFY(::link(file.constData(), QFile::encodeName(other).constData()) == 0);
+        break;
+    case Keep::Attribute:
+        if (::setxattr(file.constData(), "user.velmora", "kept", 4, 0) != 0)
+            QSKIP("this file system keeps no user attributes");
+        break;
+    case Keep::Acl:
+        if (!runTool(QStringLiteral("setfacl"),
+                     {QStringLiteral("-m"), QStringLiteral("u:65534:rw"), path}) ||
+            !runTool(QStringLiteral("getfacl"), {QStringLiteral("-c"), path}, &aclBefore))
+            QSKIP("setfacl does not work here (package acl)");
+        QVERIFY(aclBefore.contains("user:65534:rw-") || aclBefore.contains("user:nobody:rw-"));
+        break;
+    case Keep::Owner:
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QVERIFY(::chown(file.constData(), 65534, 65534) == 0);
+        break;
+    }
+    const struct stat before = statOf(path);
+    const QStringList entries = folderEntries(dir.path());
+
+    listOf({QStringLiteral("new")}).saveToFile(path);
+
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    QCOMPARE(folderEntries(dir.path()), entries);
+    if (Keep(keep) == Keep::HardLink)
+        QCOMPARE(readBytes(other), QByteArray("new\r\n"));
+    if (Keep(keep) == Keep::Attribute) {
+        char value[8] = {};
+        QCOMPARE(::getxattr(file.constData(), "user.velmora", value, sizeof(value)), ssize_t(4));
+        QCOMPARE(QByteArray(value), QByteArray("kept"));
+    }
+    if (Keep(keep) == Keep::Acl) {
+        QByteArray aclAfter;
+        QVERIFY(runTool(QStringLiteral("getfacl"), {QStringLiteral("-c"), path}, &aclAfter));
+        QCOMPARE(aclAfter, aclBefore);
+    }
+}
+
+// A folder that takes no new file, with a writable file in it: the file is written in place,
+// longer or shorter than before, and nothing else appears in the folder.
+void TextListTest::saveWritesInPlaceWhereFolderTakesNoFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("players.dat"));
+    QVERIFY(writeBytes(path, "old\r\n"));
+    const ino_t inode = statOf(path).st_ino;
+    const QStringList longer{QStringLiteral("1"), QStringLiteral("0"), kUnknown};
+    {
+        LockedFolder lock(dir.path());
+        if (!lock.ok())
+            QSKIP("this file system cannot lock a folder");
+        QCOMPARE(
+            errorOf([&] { listOf({QStringLiteral("x")}).saveToFile(dir.filePath("new.dat")); }),
+            QStringLiteral("Cannot create file ") + dir.filePath("new.dat"));
+        listOf(longer).saveToFile(path);
+        QCOMPARE(readBytes(path), TextList::toBytes(longer));
+        listOf({QStringLiteral("z")}).saveToFile(path);
+        QCOMPARE(readBytes(path), QByteArray("z\r\n"));
+    }
+    QCOMPARE(statOf(path).st_ino, inode);
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("players.dat")});
+}
+
+void TextListTest::failedWriteKeepsOldFile_data() {
+    QTest::addColumn<int>("bytes");   // about how long the new text is
+    QTest::addColumn<int>("limit");   // the file-size limit during the save
+    QTest::addColumn<int>("keep");    // what the old file carries (Keep), deciding the way
+    QTest::addColumn<bool>("locked"); // its folder takes no new file
+    QTest::newRow("a mebibyte against 64 KiB") << 1000000 << 65536 << int(Keep::Nothing) << false;
+    // A buffered QSaveFile would take this into its buffer and rename the short file into
+    // place at commit(), reporting success.
+    QTest::newRow("8,000 bytes against 4 KiB") << 8000 << 4096 << int(Keep::Nothing) << false;
+    QTest::newRow("in place: folder takes no new file")
+        << 8000 << 4096 << int(Keep::Nothing) << true;
+    QTest::newRow("in place: a mebibyte, folder takes no new file")
+        << 1000000 << 65536 << int(Keep::Nothing) << true;
+    QTest::newRow("in place: hard link") << 8000 << 4096 << int(Keep::HardLink) << false;
+}
+
 void TextListTest::failedWriteKeepsOldFile() {
+    QFETCH(int, bytes);
+    QFETCH(int, limit);
+    QFETCH(int, keep);
+    QFETCH(bool, locked);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("players.dat"));
     const QByteArray old("1\r\n0\r\nold\r\n");
     QVERIFY(writeBytes(path, old));
+    const QString other = dir.filePath(QStringLiteral("other-link.dat"));
+    if (Keep(keep) == Keep::HardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) ==
+                0);
+    const QStringList entries = folderEntries(dir.path());
 
-    // About a mebibyte of text against a limit of 64 KiB: the write stops part of the way.
+    // The text stops part of the way at the limit.
     QStringList big;
-    for (int i = 0; i < 16384; ++i)
-        big << QStringLiteral("%1 %2").arg(i).arg(kUnknown, 60, QLatin1Char('.'));
+    for (qsizetype size = 0; size < bytes; size += big.back().size() + 2)
+        big << QStringLiteral("%1 %2").arg(big.size()).arg(kUnknown, 60, QLatin1Char('.'));
     const TextList list = listOf(big);
-    QVERIFY(TextList::toBytes(big).size() > 1000000);
 
     QString error;
     {
-        FileSizeLimit limit(64 * 1024);
-        QVERIFY(limit.ok());
+        std::unique_ptr<LockedFolder> lock;
+        if (locked) {
+            lock = std::make_unique<LockedFolder>(dir.path());
+            if (!lock->ok())
+                QSKIP("this file system cannot lock a folder");
+        }
+        FileSizeLimit sizeLimit(static_cast<rlim_t>(limit));
+        QVERIFY(sizeLimit.ok());
         error = errorOf([&] { list.saveToFile(path); });
     }
     QCOMPARE(error, QStringLiteral("Stream write error"));
     QCOMPARE(readBytes(path), old);
-    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("players.dat")});
+    QCOMPARE(folderEntries(dir.path()), entries);
+    if (Keep(keep) == Keep::HardLink)
+        QCOMPARE(readBytes(other), old);
 
     // With the limit gone the same save goes through.
-    list.saveToFile(path);
+    {
+        std::unique_ptr<LockedFolder> lock;
+        if (locked)
+            lock = std::make_unique<LockedFolder>(dir.path());
+        list.saveToFile(path);
+    }
     QCOMPARE(readBytes(path), TextList::toBytes(big));
+    QCOMPARE(folderEntries(dir.path()), entries);
 }
 
 void TextListTest::saveKeepsExistingMode() {

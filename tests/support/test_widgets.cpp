@@ -63,6 +63,8 @@ private Q_SLOTS:
     void initTestCase();
     void errorReportText_data();
     void errorReportText();
+    void shortenedErrorText_data();
+    void shortenedErrorText();
     void guardedShowsTheErrorBox_data();
     void guardedShowsTheErrorBox();
     void virtualKeyCodes_data();
@@ -124,6 +126,40 @@ void WidgetsTest::errorReportText() {
     QCOMPARE(::errorReportText(message), shown);
 }
 
+void WidgetsTest::shortenedErrorText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shortened");
+    const QString rule = QStringLiteral("' is not a valid integer value"); // 30 characters
+    const QString ellipsis(QChar(0x2026));
+
+    QTest::newRow("short text kept")
+        << "'12a' is not a valid integer value" << 100 << "'12a' is not a valid integer value";
+    QTest::newRow("text of exactly the limit kept")
+        << "'" + QString(9, u'x') + rule << 40 << "'" + QString(9, u'x') + rule;
+    QTest::newRow("rejected text cut, the rule whole")
+        << "'" + QString(10, u'x') + rule << 40 << "'" + QString(9, u'x') + ellipsis + rule;
+    QTest::newRow("a megabyte of rejected text") << "'" + QString(1000000, u'7') + rule << 1000
+                                                 << "'" + QString(969, u'7') + ellipsis + rule;
+    QTest::newRow("limit shorter than the rule: the rule still whole")
+        << "'" + QString(50, u'x') + rule << 10 << "'" + ellipsis + rule;
+    QTest::newRow("file name cut") << "Cannot open file " + QString(100, u'a') << 27
+                                   << "Cannot open file " + QString(10, u'a') + ellipsis;
+    QTest::newRow("create: file name cut") << "Cannot create file " + QString(100, u'b') << 29
+                                           << "Cannot create file " + QString(10, u'b') + ellipsis;
+    QTest::newRow("any other text keeps its start")
+        << "Unknown " + QString(100, u'z') << 20 << "Unknown " + QString(12, u'z') + ellipsis;
+    QTest::newRow("a quote without the rule is any other text")
+        << "'" + QString(100, u'q') << 20 << "'" + QString(19, u'q') + ellipsis;
+}
+
+void WidgetsTest::shortenedErrorText() {
+    QFETCH(QString, message);
+    QFETCH(int, limit);
+    QFETCH(QString, shortened);
+    QCOMPARE(::shortenedErrorText(message, limit), shortened);
+}
+
 void WidgetsTest::guardedShowsTheErrorBox_data() {
     QTest::addColumn<int>("failure"); // 0: none, 1: ToolkitError, 2: std::exception
     QTest::addColumn<QString>("text");
@@ -131,6 +167,8 @@ void WidgetsTest::guardedShowsTheErrorBox_data() {
     QTest::newRow("handler succeeds") << 0 << "";
     QTest::newRow("toolkit error") << 1 << "Cannot open file players.dat.";
     QTest::newRow("standard exception") << 2 << "Stream write error.";
+    // The box holds no more than a screen can show: the start, an ellipsis, the rule, the stop.
+    QTest::newRow("a megabyte rejected") << 3 << "'99999…' is not a valid integer value.";
 }
 
 void WidgetsTest::guardedShowsTheErrorBox() {
@@ -145,6 +183,9 @@ void WidgetsTest::guardedShowsTheErrorBox() {
             throw ToolkitError(QStringLiteral("Cannot open file players.dat"));
         if (failure == 2)
             throw std::runtime_error("Stream write error");
+        if (failure == 3)
+            throw ToolkitError(QStringLiteral("'%1' is not a valid integer value")
+                                   .arg(QString(1000000, QLatin1Char('9'))));
         reachedEnd = true;
     });
 
@@ -159,7 +200,15 @@ void WidgetsTest::guardedShowsTheErrorBox() {
     QCOMPARE(box.title, QStringLiteral("Velmora"));
     QCOMPARE(box.icon, int(QMessageBox::Critical));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-    QCOMPARE(box.text, text);
+    if (failure == 3) {
+        const qsizetype limit = errorReportLimit();
+        QVERIFY2(limit >= 80 && limit < 1000000, qPrintable(QString::number(limit)));
+        QCOMPARE(box.text.size(), limit + 2); // with the ellipsis and the full stop
+        QCOMPARE(box.text.count(QLatin1Char('9')), limit - 31);
+        QVERIFY(box.text.endsWith(text.mid(5)));
+    } else {
+        QCOMPARE(box.text, text);
+    }
     QCOMPARE(answerer.pending(), 0);
 }
 

@@ -25,7 +25,9 @@
 #
 # Environment: XV_WAIT (seconds to wait for a window, default 10). A test may set XV_SCREEN
 # (the Xvfb screen, default 1024x768x24) before xv_init, and XV_GAME_ENV (an array of NAME=VALUE)
-# before xv_launch to start the game with more variables set.
+# before xv_launch to start the game with more variables set, and XV_GAME_WRAP (an array: a
+# command that execs the game, e.g. prlimit --fsize=N -- or setpriv --reuid=...) to start the
+# game through it; the game keeps the process id either way.
 
 set -euo pipefail
 
@@ -175,7 +177,8 @@ xv_launch() {
         cd "$dir"
         exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
             -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_FONT_DPI \
-            XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" ${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"} "$XV_GAME" "$@"
+            XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" ${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"} \
+            ${XV_GAME_WRAP[@]+"${XV_GAME_WRAP[@]}"} "$XV_GAME" "$@"
     ) >"$XV_GAME_LOG" 2>&1 &
     XV_GAME_PID=$!
 }
