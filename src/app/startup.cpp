@@ -7,9 +7,24 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// The icon is a PNG, which Qt reads itself: named as such, with no guessing from the content,
+// no image-format plugin (GIF, ICO, JPEG and their libraries) is loaded before the window maps.
+QIcon bundledIcon(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 int runVelmora(int argc, char** argv) {
     // A tick repaints one or two 20 x 20 cells. Through X11 shared memory every such flush
@@ -20,7 +35,7 @@ int runVelmora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("io.velmora.Velmora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
+    QApplication::setWindowIcon(bundledIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
     QApplication::setFont(defaultFont());
 
     Form1 = new TForm1;
