@@ -17,7 +17,9 @@
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
 #     and, as a second control, the same program repainting one 20 x 20 cell a tick with update().
-# Environment: VELMORA_BENCH_ROUNDS (default 8), VELMORA_BENCH_PLAY (seconds, default 5).
+# Environment: VELMORA_BENCH_ROUNDS (default 8), VELMORA_BENCH_PLAY (seconds, default 5),
+# VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its velmora and
+# velmora_tick20 join the same rounds, and a before-and-after table follows).
 
 set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -28,7 +30,7 @@ for arg in "$@"; do
     case "$arg" in
     --no-peer) PEER=0 ;;
     -h | --help)
-        sed -n '3,21p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,23p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) BUILD=$arg ;;
@@ -46,7 +48,11 @@ BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || fail "no build folder '$BUILD'"
 GAME=$BUILD/velmora
 GAME20=$BUILD/velmora_tick20
 BARE=$BUILD/velmora_bare
-for p in "$GAME" "$GAME20" "$BARE"; do
+BASELINE=${VELMORA_BENCH_BASELINE:-}
+if [ -n "$BASELINE" ]; then
+    BASELINE=$(cd "$BASELINE" 2>/dev/null && pwd) || fail "no baseline build folder '$BASELINE'"
+fi
+for p in "$GAME" "$GAME20" "$BARE" ${BASELINE:+"$BASELINE/velmora" "$BASELINE/velmora_tick20"}; do
     [ -x "$p" ] || fail "no program at '$p' (scripts/bench builds it)"
 done
 for tool in Xvfb xev xdotool iconv awk perl dbus-daemon; do
@@ -203,16 +209,21 @@ play_cpu() {
 run_one() {
     local name=$1 round=$2 dir="$TMP/$1-$2" n others
     start_server "$name-$round"
-    case "$name" in
+    local game=$GAME game20=$GAME20
+    if [ "${name%-base}" != "$name" ]; then
+        game=$BASELINE/velmora
+        game20=$BASELINE/velmora_tick20
+    fi
+    case "${name%-base}" in
     velmora)
-        launch "$dir" "$GAME"
+        launch "$dir" "$game"
         wait_mapped
         sleep 1
         echo "$MAP_MS" >>"$TMP/$name.map"
         vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
         ;;
     velmora20)
-        launch "$dir" "$GAME20"
+        launch "$dir" "$game20"
         wait_mapped
         sleep 0.5
         xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
@@ -269,6 +280,7 @@ calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
 PROGRAMS=(velmora velmora20 bare bare-repaint)
 [ "$PEER" -eq 1 ] && PROGRAMS+=(ksnakeduel)
+[ -n "$BASELINE" ] && PROGRAMS+=(velmora-base velmora20-base)
 echo
 echo "== 6. Start-up, memory and CPU in play beside KSnakeDuel and a bare Qt 6 program =="
 echo "$(date -Iseconds)  |  $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores  |  $BUILD"
@@ -322,3 +334,15 @@ echo "  - medians of $ROUNDS runs, lowest to highest in brackets; CPU is the sum
 echo "  - Velmora's CPU rows are velmora_tick20 (the game with its tick fixed at 20 ms), steered by"
 echo "    a key every 180 ms; KSnakeDuel gets an arrow key every 250 ms to keep its rounds going"
 echo "  - goals (Velmora / bare): CPU in play at most 1.5, exec to mapped at most 1.3, memory at most 1.15"
+
+[ -n "$BASELINE" ] || exit 0
+echo
+echo "Before and after, same rounds: baseline $BASELINE"
+row "figure" "baseline" "this build" "bare Qt 6" "this / baseline"
+row "---" "---" "---" "---" "---"
+row "exec to main window mapped" "$(ms_of velmora-base)" "$(ms_of velmora)" "$(ms_of bare)" \
+    "$(ratio "$(median_of velmora.map)" "$(median_of velmora-base.map)")"
+row "peak resident memory (VmHWM)" "$(mib_of velmora-base)" "$(mib_of velmora)" "$(mib_of bare)" \
+    "$(ratio "$(median_of velmora.hwm)" "$(median_of velmora-base.hwm)")"
+row "CPU per 20 ms tick in play" "$(tick_of velmora20-base)" "$(tick_of velmora20)" "$(tick_of bare)" \
+    "$(ratio "$(median_of velmora20.cpu)" "$(median_of velmora20-base.cpu)")"
