@@ -12,7 +12,8 @@
 # account of all its threads) over the play seconds:
 #   - velmora: the shipped game, start-up and memory only;
 #   - velmora_tick20: the same game built with its tick fixed at 20 ms (never installed):
-#     Space unticks poison, Enter starts, arrow keys steer the snake round a square;
+#     Space unticks poison, Enter starts, an arrow key every 160 ms steers the snake round a
+#     square;
 #   - ksnakeduel (Debian's; installed with apt-get only by this comparison, unless --no-peer):
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
@@ -30,7 +31,7 @@ for arg in "$@"; do
     case "$arg" in
     --no-peer) PEER=0 ;;
     -h | --help)
-        sed -n '3,23p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,24p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) BUILD=$arg ;;
@@ -186,12 +187,19 @@ wait_mapped() {
     MAP_MS=$(((map_ns - START_NS) / 1000000))
 }
 
-# Sends key presses to the focused window in the background, one every DELAY ms (xdotool's
-# --delay), so that play goes on through the measurement.
+# Sends the given keys to the focused window in the background, one every PERIOD ms, round
+# and round, at fixed times from the start (a late key does not push the later ones back).
 keys_background() {
-    local delay=$1
+    local period=$1
     shift
-    xdotool key --delay "$delay" "$@" >/dev/null 2>&1 &
+    perl -MTime::HiRes=time,sleep -e '
+        my ($period, @keys) = @ARGV;
+        my $t0 = time();
+        for (my $k = 0;; ++$k) {
+            my $wait = $t0 + $k * $period / 1000 - time();
+            sleep($wait) if $wait > 0;
+            system("xdotool", "key", $keys[$k % @keys]);
+        }' "$period" "$@" >/dev/null 2>&1 &
     KEYS_PID=$!
 }
 
@@ -228,9 +236,8 @@ run_one() {
         sleep 0.5
         xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
         xdotool key space Return # poison off (the check box has the focus), then start
-        # Each side of the square takes 9 ticks of 20 ms: the snake stays inside the board.
-        n=$(((PLAY + 3) * 1000 / 720 + 1))
-        keys_background 180 $(for ((i = 0; i < n; i++)); do printf 'Down Left Up Right '; done)
+        # Each side of the square takes 8 ticks of 20 ms: the snake circles rows 9 to 17.
+        keys_background 160 Down Left Up Right
         play_cpu
         # Still the main window alone: a box (a lost game) would have shown another window.
         others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
@@ -245,7 +252,7 @@ run_one() {
         vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
         xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
         # An arrow key starts a round; pressed again and again it starts the next one too.
-        keys_background 250 $(for ((i = 0; i < (PLAY + 3) * 4; i++)); do printf 'Up '; done)
+        keys_background 250 Up
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
@@ -332,7 +339,7 @@ row "control: bare, one cell a tick by update()" "" "" "$(tick_of bare-repaint)"
 echo
 echo "  - medians of $ROUNDS runs, lowest to highest in brackets; CPU is the sum of /proc/PID/task/*/schedstat"
 echo "  - Velmora's CPU rows are velmora_tick20 (the game with its tick fixed at 20 ms), steered by"
-echo "    a key every 180 ms; KSnakeDuel gets an arrow key every 250 ms to keep its rounds going"
+echo "    a key every 160 ms; KSnakeDuel gets an arrow key every 250 ms to keep its rounds going"
 echo "  - goals (Velmora / bare): CPU in play at most 1.5, exec to mapped at most 1.3, memory at most 1.15"
 
 [ -n "$BASELINE" ] || exit 0

@@ -31,6 +31,17 @@ void RasterView::paintHeldNow() {
         repaint(region);
 }
 
+namespace {
+
+// The raster's pixels are opaque 0xFFRRGGBB words (RGB32), the same bytes in these formats
+// (X11's backing store is premultiplied ARGB, the offscreen one RGB).
+bool sameOpaqueBytes(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
 // A widget stacked above this one and overlapping it (the records panel) must keep its pixels.
 bool RasterView::coveredBySibling() const {
     const QObjectList& siblings = parentWidget()->children();
@@ -64,8 +75,9 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
     QPaintDevice* device = store->paintDevice();
     const QImage& source = m_raster.image();
     auto* target = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (target && target->devicePixelRatio() == 1.0 && target->format() == source.format()) {
-        // The usual case: the same pixel format at 1:1, so each row is one copy.
+    if (target && target->devicePixelRatio() == 1.0 && sameOpaqueBytes(target->format()) &&
+        source.format() == QImage::Format_RGB32) {
+        // The usual case: 1:1 and the same bytes, so each row is one copy.
         for (const QRect& r : region) {
             const QRect to = r.translated(offset) & target->rect();
             const auto bytes = static_cast<std::size_t>(to.width()) * 4;
