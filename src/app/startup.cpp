@@ -17,6 +17,9 @@ namespace {
 
 // The icon is a PNG, which Qt reads itself: named as such, with no guessing from the content,
 // no image-format plugin (GIF, ICO, JPEG and their libraries) is loaded before the window maps.
+// The window takes the 64-pixel picture (title bars and task bars show 16 to 64 pixels): the
+// 256-pixel one cost 4 ms of start-up to decode, convert and hand to the window system.
+// Launchers take the larger sizes from the installed icon theme.
 QIcon bundledIcon(const QString& path) {
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
@@ -35,7 +38,7 @@ int runVelmora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("io.velmora.Velmora"));
-    QApplication::setWindowIcon(bundledIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
+    QApplication::setWindowIcon(bundledIcon(QStringLiteral(":/velmora/icons/velmora-64.png")));
     QApplication::setFont(defaultFont());
 
     Form1 = new TForm1;
