@@ -17,7 +17,9 @@
 #   - ksnakeduel (Debian's; installed with apt-get only by this comparison, unless --no-peer):
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
-#     and, as a second control, the same program repainting one 20 x 20 cell a tick with update().
+#     and, as controls, the same program changing one 20 x 20 cell a tick, repainted with
+#     update() (Qt's usual path), or painted straight into its backing store and flushed over
+#     the X socket (the path the game's tick takes).
 # Environment: VELMORA_BENCH_ROUNDS (default 8), VELMORA_BENCH_PLAY (seconds, default 5),
 # VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its velmora and
 # velmora_tick20 join the same rounds, and a before-and-after table follows).
@@ -31,7 +33,7 @@ for arg in "$@"; do
     case "$arg" in
     --no-peer) PEER=0 ;;
     -h | --help)
-        sed -n '3,24p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,26p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) BUILD=$arg ;;
@@ -271,6 +273,13 @@ run_one() {
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
+    bare-direct)
+        # Over the X socket, as the game sends its pixels (see src/app/startup.cpp).
+        launch "$dir" env QT_XCB_NO_MITSHM=1 "$BARE" --direct
+        wait_mapped
+        play_cpu
+        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        ;;
     esac
     stop_server
 }
@@ -285,7 +294,7 @@ stats() {
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-PROGRAMS=(velmora velmora20 bare bare-repaint)
+PROGRAMS=(velmora velmora20 bare bare-repaint bare-direct)
 [ "$PEER" -eq 1 ] && PROGRAMS+=(ksnakeduel)
 [ -n "$BASELINE" ] && PROGRAMS+=(velmora-base velmora20-base)
 echo
@@ -336,6 +345,8 @@ row "CPU per 20 ms tick" "$(tick_of velmora20)" "" "$(tick_of bare)" \
     "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare.cpu)")"
 row "control: bare, one cell a tick by update()" "" "" "$(tick_of bare-repaint)" \
     "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare-repaint.cpu)") (Velmora / this)"
+row "control: bare, one cell a tick into its backing store" "" "" "$(tick_of bare-direct)" \
+    "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare-direct.cpu)") (Velmora / this)"
 echo
 echo "  - medians of $ROUNDS runs, lowest to highest in brackets; CPU is the sum of /proc/PID/task/*/schedstat"
 echo "  - Velmora's CPU rows are velmora_tick20 (the game with its tick fixed at 20 ms), steered by"

@@ -1,10 +1,11 @@
 // velmora_bare: the bare Qt 6 Widgets program the start-up script sets beside the games.
 //
-//   velmora_bare [--repaint | --repaint-now]
+//   velmora_bare [--repaint | --repaint-now | --direct]
 //
 // A 507 x 469 window titled "Bare Qt 6" with a 20 ms precise timer and nothing else. With
 // --repaint each tick also changes one 20 x 20 cell and asks for it with update(), Qt's usual
-// deferred repaint; with --repaint-now it paints the cell at once with repaint().
+// deferred repaint; with --repaint-now it paints the cell at once with repaint(); with
+// --direct it paints the cell straight into the window's backing store and flushes it.
 #include <QApplication>
 #include <QBackingStore>
 #include <QPaintEvent>
