@@ -181,7 +181,7 @@ wait_mapped() {
         fi
         kill -0 "$APP_PID" 2>/dev/null || {
             tail -n 5 "$TMP/app.log" >&2
-            fail "the program ended before its window appeared"
+            fail "$RUN_NAME ended before its window appeared"
         }
         [ "$(now_ns)" -lt "$deadline" ] || fail "no window within 20 s"
         sleep 0.01
@@ -212,12 +212,13 @@ play_cpu() {
     ns0=$(cpu_ns "$APP_PID")
     sleep "$PLAY"
     PLAY_NS=$(($(cpu_ns "$APP_PID") - ns0))
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended during play"
+    kill -0 "$APP_PID" 2>/dev/null || fail "$RUN_NAME ended during play"
 }
 
 # One run of one program under a fresh server; appends to $TMP/NAME.{map,hwm,cpu}.
 run_one() {
     local name=$1 round=$2 dir="$TMP/$1-$2" n others
+    RUN_NAME=$name
     start_server "$name-$round"
     local game=$GAME game20=$GAME20
     if [ "${name%-base}" != "$name" ]; then

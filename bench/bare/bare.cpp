@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
 
 namespace {
@@ -46,12 +47,14 @@ private:
         ++m_step;
         m_lit = !m_lit;
         const QRegion changed = QRegion(old) | cell();
-        if (m_mode == Mode::Update) {
+        QBackingStore* store = backingStore();
+        const bool ready =
+            windowHandle() && windowHandle()->isExposed() && store && store->size() == size();
+        if (m_mode == Mode::Update || (m_mode == Mode::Direct && !ready)) {
             update(changed);
         } else if (m_mode == Mode::RepaintNow) {
             repaint(changed);
         } else {
-            QBackingStore* store = backingStore();
             store->beginPaint(changed);
             {
                 QPainter painter(store->paintDevice());

@@ -57,8 +57,9 @@ bool RasterView::coveredBySibling() const {
 }
 
 // The raster's pixels are exactly what paintEvent would draw, so they are written straight into
-// the window's backing store and flushed from there: this skips Qt's repaint request (an
-// event-loop wakeup and a pass over every child of the window) and flushes only this region.
+// the window's backing store and flushed from there: this skips Qt's repaint request (a posted
+// event: one more pass of the event loop with an eventfd write, poll and read, then a pass
+// over every child of the window) and flushes only this region.
 // Returns false, painting nothing, when the window cannot take that path (not shown, not
 // exposed, or covered here by another control); repaint() then does it the usual way.
 bool RasterView::paintIntoWindow(const QRegion& region) {
@@ -71,6 +72,8 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
         return false;
     const QPoint offset = mapTo(top, QPoint(0, 0));
     const QRegion inWindow = region.translated(offset);
+    if (!QRect(QPoint(0, 0), store->size()).contains(inWindow.boundingRect()))
+        return false; // the window's first paint has not sized its backing store yet
     store->beginPaint(inWindow);
     QPaintDevice* device = store->paintDevice();
     const QImage& source = m_raster.image();
