@@ -12,8 +12,8 @@
 # account of all its threads) over the play seconds:
 #   - velmora: the shipped game, start-up and memory only;
 #   - velmora_tick20: the same game built with its tick fixed at 20 ms (never installed):
-#     Space unticks poison, Enter starts, an arrow key every 160 ms steers the snake round a
-#     square;
+#     a click unticks poison, Enter starts, an arrow key every 160 ms steers the snake round a
+#     square (a run whose game is lost, which a box shows, is done again);
 #   - ksnakeduel (Debian's; installed with apt-get only by this comparison, unless --no-peer):
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
@@ -189,19 +189,21 @@ wait_mapped() {
     MAP_MS=$(((map_ns - START_NS) / 1000000))
 }
 
-# Sends the given keys to the focused window in the background, one every PERIOD ms, round
-# and round, at fixed times from the start (a late key does not push the later ones back).
+# Sends keys in the background, one every PERIOD ms, round and round, at fixed times from the
+# start (a late key does not push the later ones back): to window WINDOW, or with WINDOW empty
+# to the focused window (as typed; KSnakeDuel takes no keys sent to a window).
 keys_background() {
-    local period=$1
-    shift
+    local period=$1 window=$2
+    shift 2
     perl -MTime::HiRes=time,sleep -e '
-        my ($period, @keys) = @ARGV;
+        my ($period, $window, @keys) = @ARGV;
+        my @to = $window eq "" ? () : ("--window", $window);
         my $t0 = time();
         for (my $k = 0;; ++$k) {
             my $wait = $t0 + $k * $period / 1000 - time();
             sleep($wait) if $wait > 0;
-            system("xdotool", "key", $keys[$k % @keys]);
-        }' "$period" "$@" >/dev/null 2>&1 &
+            system("xdotool", "key", @to, $keys[$k % @keys]);
+        }' "$period" "$window" "$@" >/dev/null 2>&1 &
     KEYS_PID=$!
 }
 
@@ -237,14 +239,19 @@ run_one() {
         launch "$dir" "$game20"
         wait_mapped
         sleep 0.5
-        xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
-        xdotool key space Return # poison off (the check box has the focus), then start
+        # Poison off with a click on its check box, then Enter starts the game.
+        xdotool mousemove --window "$WINDOW" 280 16 click 1 >/dev/null 2>&1
+        sleep 0.2
+        xdotool key --window "$WINDOW" Return >/dev/null 2>&1
         # Each side of the square takes 8 ticks of 20 ms: the snake circles rows 9 to 17.
-        keys_background 160 Down Left Up Right
+        keys_background 160 "$WINDOW" Down Left Up Right
         play_cpu
         # Still the main window alone: a box (a lost game) would have shown another window.
         others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
-        [ "$others" -eq 0 ] || fail "velmora_tick20: the game was lost during play (a box opened)"
+        if [ "$others" -ne 0 ]; then
+            stop_server
+            return 1 # the game was lost during play (a box opened): the run is done again
+        fi
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
     ksnakeduel)
@@ -255,7 +262,7 @@ run_one() {
         vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
         xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
         # An arrow key starts a round; pressed again and again it starts the next one too.
-        keys_background 250 Up
+        keys_background 250 "" Up
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
@@ -305,7 +312,13 @@ echo "  $ROUNDS rounds of ${PROGRAMS[*]}, each under a fresh Xvfb; $PLAY s of pl
 for ((round = 1; round <= ROUNDS; round++)); do
     k=${#PROGRAMS[@]}
     for ((j = 0; j < k; j++)); do
-        run_one "${PROGRAMS[$(((j + round) % k))]}" "$round"
+        name=${PROGRAMS[$(((j + round) % k))]}
+        for attempt in 1 2 3; do
+            run_one "$name" "$round" && break
+            echo "  $name: the game was lost during play; run again"
+            [ "$attempt" -lt 3 ] || fail "$name: lost the game three times running"
+            rm -rf "$TMP/$name-$round"
+        done
     done
     printf '  round %d of %d done\n' "$round" "$ROUNDS"
 done
