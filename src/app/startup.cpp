@@ -7,11 +7,29 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <csignal>
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
+
+namespace {
+
+// The icon is a PNG, which Qt reads itself: named as such, with no guessing from the content,
+// no image-format plugin (GIF, ICO, JPEG and their libraries) is loaded before the window maps.
+// The window takes the 64-pixel picture (title bars and task bars show 16 to 64 pixels): the
+// 256-pixel one cost 4 ms of start-up to decode, convert and hand to the window system.
+// Launchers take the larger sizes from the installed icon theme.
+QIcon bundledIcon(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 int runVelmora(int argc, char** argv) {
     // A save that runs into the file-size limit fails with "Stream write error" and leaves
@@ -25,7 +43,7 @@ int runVelmora(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("io.velmora.Velmora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/icons/velmora-256.png")));
+    QApplication::setWindowIcon(bundledIcon(QStringLiteral(":/velmora/icons/velmora-64.png")));
     QApplication::setFont(defaultFont());
 
     Form1 = new TForm1;

@@ -4,6 +4,7 @@
 #include "support/intparse.h"
 #include "support/label.h"
 #include "support/messagebox.h"
+#include "support/rasterview.h"
 #include "support/spinedit.h"
 #include "support/ticktimer.h"
 
@@ -14,12 +15,15 @@ bool TForm1::loselife(const QString& message) {
     if (Label4->text() != QLatin1String("0"))
         return false;
     Timer1->setEnabled(false);
+    Image1->paintHeldNow(); // the box shows over the tick's last picture
     ShowMessage(message);
     endgame();
     return true;
 }
 
 void TForm1::Timer1Timer() {
+    // The tick's cells reach the screen together, inside the tick, before the next one.
+    const RasterView::Batch batch(*Image1);
     int tx = headx;
     int ty = heady;
     bool wall = false;
