@@ -77,6 +77,10 @@ public:
     // Runs for every key press that reaches the window, before the focused control sees it;
     // key is a virtual-key code (support/keycodes.h). Consumes nothing.
     void FormKeyDown(int key);
+    // Leaves no control focused: the window itself holds the focus, so every key reaches
+    // FormKeyDown and no control acts on it. Qt hands the focus back to whatever held it in
+    // the window (the window itself included) when the window is activated again.
+    void focusform();
 
 protected:
     // The key preview: sees each key press once, before the control that has the focus.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -209,8 +210,9 @@ void WidgetsTest::spinStepsWithinLimits_data() {
     QTest::newRow("Up at 10") << 10 << int(Qt::Key_Up) << 0 << 10;
     QTest::newRow("Down from 2") << 2 << int(Qt::Key_Down) << 0 << 1;
     QTest::newRow("Down at 1") << 1 << int(Qt::Key_Down) << 0 << 1;
-    QTest::newRow("Page Up from 5") << 5 << int(Qt::Key_PageUp) << 0 << 10;
-    QTest::newRow("Page Down from 5") << 5 << int(Qt::Key_PageDown) << 0 << 1;
+    QTest::newRow("Page Up leaves 5") << 5 << int(Qt::Key_PageUp) << 0 << 5;
+    QTest::newRow("Page Down leaves 5") << 5 << int(Qt::Key_PageDown) << 0 << 5;
+    QTest::newRow("Page Up leaves 1") << 1 << int(Qt::Key_PageUp) << 0 << 1;
     QTest::newRow("stepBy +3 from 4") << 4 << 0 << 3 << 7;
     QTest::newRow("stepBy +20 from 4") << 4 << 0 << 20 << 10;
     QTest::newRow("stepBy -20 from 4") << 4 << 0 << -20 << 1;
@@ -256,6 +258,16 @@ void WidgetsTest::spinTypedValueBroughtWithinLimits_data() {
     QTest::newRow("+4, disabled while unfocused") << "+4" << 4 << 1 << 4;
     QTest::newRow("0, focus out") << "0" << 0 << 0 << 1;
     QTest::newRow("letters are not taken") << "x8y" << 8 << 0 << 8;
+    QTest::newRow("spaces are not taken") << " 6 " << 6 << 0 << 6;
+    QTest::newRow("leading zeros") << "007" << 7 << 0 << 7;
+    // A text the integer parse rejects reads as 1, however large it looks.
+    QTest::newRow("beyond 32 bits, focus out") << "99999999999" << 1 << 0 << 1;
+    QTest::newRow("beyond 32 bits, disabled") << "99999999999" << 1 << 1 << 1;
+    QTest::newRow("beyond 32 bits, Up key") << "99999999999" << 1 << 2 << 2;
+    QTest::newRow("sign after digits") << "5-" << 1 << 0 << 1;
+    QTest::newRow("two signs") << "--5" << 1 << 0 << 1;
+    QTest::newRow("largest int, Up key") << "2147483647" << 2147483647 << 2 << 10;
+    QTest::newRow("smallest int, focus out") << "-2147483648" << int(INT_MIN) << 0 << 1;
 }
 
 void WidgetsTest::spinTypedValueBroughtWithinLimits() {
