@@ -63,8 +63,16 @@ public:
     int direction = 0;
     bool norecords = false;
 
+protected:
+    // At the first showing: centres the window's frame on the screen.
+    void showEvent(QShowEvent* event) override;
+    // The window keeps its fixed size: a request to maximize it (the maximize button that
+    // Qt's own title bar draws on Wayland whatever the window allows) is turned back at once.
+    void changeEvent(QEvent* event) override;
+
 private:
     void createcontrols();
+    bool placed = false; // centred on the screen already
 
     // ---- Game control and input (src/app/control.cpp) ----
 public:
