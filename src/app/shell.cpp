@@ -138,8 +138,17 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
-        setWindowState(windowState() & ~Qt::WindowMaximized);
+    // Turned back once the window system's change is complete (on Wayland, once Qt has
+    // acknowledged the compositor's maximized configure), so that both ends agree on the state.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (windowState() & Qt::WindowMaximized)
+                    setWindowState(windowState() & ~Qt::WindowMaximized);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::FormCreate() {
