@@ -10,9 +10,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +27,16 @@ namespace {
 int remainingtime(const TickTimer& timer) {
     const QTimer* t = timer.findChild<QTimer*>();
     return t ? t->remainingTime() : -2;
+}
+
+// How far a shown window's frame is from the centre of the screen's available area.
+QPoint offcentre(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return window->frameGeometry().center() - screen->availableGeometry().center();
+}
+
+bool nearlycentred(const QPoint& offset) {
+    return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
 }
 
 // A shown, active window holding a spin box and a line edit to take the focus from it.
@@ -403,8 +415,10 @@ void WidgetsTest::plainMessageBox() {
     QFETCH(bool, pressOk);
     ModalAnswerer answerer;
     Qt::WindowModality modality = Qt::NonModal;
+    QPoint offset(-999, -999);
     answerer.act([&](QWidget* box) {
         modality = box->windowModality();
+        offset = offcentre(box);
         if (pressOk) {
             ModalAnswerer::pressButton(box, QStringLiteral("OK"));
         } else {
@@ -421,6 +435,9 @@ void WidgetsTest::plainMessageBox() {
     QCOMPARE(box.icon, int(QMessageBox::NoIcon));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(modality, Qt::ApplicationModal);
+    // Centred as shown: the box takes its final size only when it is shown.
+    QVERIFY2(nearlycentred(offset),
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 void WidgetsTest::confirmationBox_data() {
@@ -437,20 +454,32 @@ void WidgetsTest::confirmationBox() {
     QFETCH(int, answer);
     QFETCH(bool, result);
     ModalAnswerer answerer;
-    if (answer == 0)
-        answerer.click(QStringLiteral("&Yes"));
-    else if (answer == 1)
-        answerer.click(QStringLiteral("&No"));
-    else
-        answerer.key(answer == 2 ? Qt::Key_Escape : Qt::Key_Return);
+    QPoint offset(-999, -999);
+    answerer.act([&](QWidget* box) {
+        offset = offcentre(box);
+        if (answer == 0) {
+            ModalAnswerer::pressButton(box, QStringLiteral("&Yes"));
+        } else if (answer == 1) {
+            ModalAnswerer::pressButton(box, QStringLiteral("&No"));
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                            answer == 2 ? Qt::Key_Escape : Qt::Key_Return);
+        }
+    });
 
-    const bool yes = ConfirmYesNo(QStringLiteral("Хотите его создать?"));
+    const bool yes = ConfirmYesNo(
+        QStringLiteral("Внимание! Отсутствует файл Players.dat. Он необходим для фиксирования "
+                       "информации о рекордах. Хотите его создать?"));
 
     QCOMPARE(yes, result);
     QCOMPARE(answerer.seen().size(), 1);
     const SeenBox& box = answerer.seen().front();
     QCOMPARE(box.title, QStringLiteral("Confirm"));
-    QCOMPARE(box.text, QStringLiteral("Хотите его создать?"));
+    QCOMPARE(box.text, QStringLiteral("Внимание! Отсутствует файл Players.dat. Он необходим для "
+                                      "фиксирования информации о рекордах. Хотите его создать?"));
+    // A long question widens the box as it is shown; it is centred at its final size.
+    QVERIFY2(nearlycentred(offset),
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(box.icon, int(QMessageBox::Question));
     QCOMPARE(box.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
 }
