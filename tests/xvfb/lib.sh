@@ -42,6 +42,7 @@ XV_GAME_LOG=""
 XV_XVFB_PID=""
 XV_WM_PID=""
 XV_OTHER_PIDS=()
+XV_OTHER=""
 XV_WM=${XV_WM:-}
 XV_FRAME=()
 XV_FAILED=0
@@ -524,6 +525,7 @@ xv_other_window() {
     xmessage -title "$title" -geometry 300x100+10+10 "another program" >/dev/null 2>&1 &
     XV_OTHER_PIDS+=($!)
     xv_wait_window "$title"
+    # shellcheck disable=SC2034 # for the tests
     XV_OTHER=$XV_WINDOW
 }
 

@@ -43,7 +43,8 @@ grep -q 'program specified maximum size: 507 by 469' <<<"$hints" ||
 icon=$(xv_prop "$main" _NET_WM_ICON 32c)
 [ -n "$icon" ] || xv_fail "the main window has no _NET_WM_ICON"
 read -r iw ih count < <(tr -d ' ' <<<"$icon" | awk -F, '{ print $1, $2, NF }')
-[ "$iw" -ge 16 ] && [ "$ih" -ge 16 ] || xv_fail "_NET_WM_ICON starts with a size of $iw x $ih"
+# The game's own icon is 256 x 256 (openbox gives a window without one a 48 x 48 icon of its own).
+assert_eq "256 x 256" "$iw x $ih" "size of the window icon"
 [ "$count" -ge $((2 + iw * ih)) ] || xv_fail "_NET_WM_ICON holds $count values, fewer than its $iw x $ih pixels"
 opaque=$(tr -d ' ' <<<"$icon" | tr ',' '\n' | sed -n "3,$((2 + iw * ih))p" | awk '$1 >= 4278190080 { n++ } END { print n + 0 }')
 [ "$opaque" -gt 0 ] || xv_fail "the $iw x $ih icon has no opaque pixel"
@@ -52,12 +53,12 @@ report+=("icon ${iw}x${ih}")
 if [ -n "$XV_WM" ]; then
     actions=$(allowed_actions "$main")
     for action in MINIMIZE CLOSE MOVE; do
-        grep -qx "$action" <<<"$actions" || xv_fail "main window: $XV_WM does not allow $action (allowed: $(echo $actions))"
+        grep -qx "$action" <<<"$actions" || xv_fail "main window: $XV_WM does not allow $action (allowed: $(tr "\n" " " <<<"$actions"))"
     done
     for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
         ! grep -qx "$action" <<<"$actions" || xv_fail "main window: $XV_WM allows $action"
     done
-    report+=("main actions: $(echo $actions)")
+    report+=("main actions: $(tr "\n" " " <<<"$actions")")
 fi
 xv_end_game
 
@@ -97,7 +98,7 @@ if [ -n "$XV_WM" ]; then
     if [ "$XV_WM" = xfwm4 ]; then
         ! grep -qx MINIMIZE <<<"$actions" || xv_fail "winner dialog: xfwm4 allows MINIMIZE"
     fi
-    report+=("winner title bar ${XV_EXTENTS[2]} px, actions: $(echo $actions)")
+    report+=("winner title bar ${XV_EXTENTS[2]} px, actions: $(tr "\n" " " <<<"$actions")")
 fi
 xv_key "$winner" Return
 xv_wait_gone "$winner"

@@ -23,8 +23,9 @@ for ((i = 0; i < 100; i++)); do
     [ -n "$output" ] && [ -S "$XV_TMP/xdg-runtime/$socket" ] && break
     sleep 0.1
 done
-[ -n "$output" ] && [ -S "$XV_TMP/xdg-runtime/$socket" ] ||
+if [ -z "$output" ] || [ ! -S "$XV_TMP/xdg-runtime/$socket" ]; then
     xv_fail "weston did not start: $(tail -n 3 "$XV_TMP/weston.log" | tr '\n' ' ')"
+fi
 
 dir=$(xv_play_dir)
 XV_GAME_ENV=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$socket" WAYLAND_DEBUG=1)
@@ -78,7 +79,11 @@ surface_origin() {
 
 # Keys go to the surface that has the keyboard: wait for it to enter the question's surface.
 asked=$(wait_request '.set_title("Confirm")')
-wait_request 'wl_keyboard@' "$asked" >/dev/null
+for ((i = 0; i < XV_WAIT * 10; i++)); do
+    awk -v from="$asked" 'NR > from && /wl_keyboard@[0-9]+\.enter\(/ { found = 1 } END { exit !found }' \
+        "$XV_GAME_LOG" && break
+    sleep 0.1
+done
 sleep 0.3
 press Return # the default answer, Yes
 wait_request '.set_title("Velmora v1.0")' >/dev/null
