@@ -115,6 +115,6 @@ maximize="maximize button: window at $sx,$sy -> $nx,$ny, $(grep -c -- "-> $main.
 
 # The close button ends the program cleanly.
 xdotool mousemove --sync $((sx + 496)) $((sy + 15)) click 1
-for ((i = 0; i < 50; i++)); do xv_game_alive || break; sleep 0.1; done
+for ((i = 0; i < XV_WAIT * 10; i++)); do xv_game_alive || break; sleep 0.1; done
 xv_game_alive && xv_fail "the close button did not end the game"
 xv_pass "on Wayland: question answered, fixed size 507 x 469, keys taken, $maximize, closed with exit code 0"
