@@ -51,8 +51,15 @@ private:
             finish();
             return;
         }
+        // While the window manager is still building the frame, Qt may report margins
+        // measured against a frame window that has not got its size yet (some of them
+        // negative); a frame counts once it reads the same on two polls in a row.
         const QMargins frame = frameof(m_window);
-        if (frame.isNull())
+        const bool plausible = !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 &&
+                               frame.right() >= 0 && frame.bottom() >= 0;
+        const bool steady = plausible && frame == m_previous;
+        m_previous = frame;
+        if (!steady)
             return;
         lastframe = frame;
         if (frame != m_assumed)
@@ -66,6 +73,7 @@ private:
 
     QPointer<QWidget> m_window;
     QMargins m_assumed;
+    QMargins m_previous; // the frame the last poll read
     QTimer m_poll;
 };
 

@@ -64,13 +64,12 @@ xv_end_game
 
 # --- a new record: the winner dialog over the main window
 dir=$(xv_play_dir)
-xv_write_records "$dir" "31=-1" "32=Прежний"
+xv_write_records "$dir" "13=-1" "14=Прежний" # poison every 5 moves, as a new window has it
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window")")
 xv_activate "$main"
-xv_click "$main" 280 16 # no poison
 xv_key "$main" Return
 sleep 0.3
 xv_key "$main" Escape
