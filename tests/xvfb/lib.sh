@@ -505,6 +505,14 @@ xv_activate() {
         xdotool windowactivate --sync "$id" 2>"$XV_TMP/xdotool.log" ||
             xv_fail "xdotool could not activate window $id: $(head -n1 "$XV_TMP/xdotool.log")"
         xv_wait_settled "$id" active
+        # The manager may mark the window active before it hands it the X focus; keys typed
+        # before that go elsewhere.
+        local i
+        for ((i = 0; i < XV_WAIT * 10; i++)); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+            sleep 0.1
+        done
+        xv_fail "window $id is active but has not got the X focus after $XV_WAIT s"
     else
         xv_focus "$id"
     fi

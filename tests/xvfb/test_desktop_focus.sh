@@ -68,9 +68,20 @@ assert_eq 0 "$(panel_text)" "panel text pixels after the second H"
 steer_keys
 assert_eq "$reference" "$(strip)" "poison controls after hiding the focused panel and Down, Down, Space"
 
-# --- during a game, without poison
-xv_click "$main" 280 16
-sleep 0.2
+# --- during a game, without poison (no poison cell can end it early); the tick of the check
+# box must be seen to go
+tick() {
+    rm -f "$XV_TMP/tick.png"
+    "$XV_IMPORT" -window "$main" -crop 16x16+272+8 +repage "$XV_TMP/tick.png" 2>/dev/null
+    "$XV_CONVERT" "$XV_TMP/tick.png" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+ticked=$(tick)
+for ((i = 0; i < 3; i++)); do
+    xv_click "$main" 280 16
+    sleep 0.3
+    [ "$(tick)" != "$ticked" ] && break
+done
+[ "$(tick)" != "$ticked" ] || xv_fail "a click on the check box did not untick poison mode"
 xv_key "$main" Return
 sleep 0.3
 ! link_shown || xv_fail "no game started"
