@@ -46,6 +46,7 @@ link_shown || xv_fail "the records link is not shown after a game"
 reference=$(strip)
 
 xv_activate "$other"
+sleep 0.5 # Qt counts the window as left only once no focus comes back within a moment
 xv_activate "$main"
 steer_keys
 assert_eq "$reference" "$(strip)" "poison controls after switching back and Down, Down, Space"
