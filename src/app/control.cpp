@@ -38,6 +38,7 @@ void TForm1::startplay() {
     Label4->setText(QStringLiteral("1"));
     CheckBox1->setEnabled(false);
     SpinEdit1->setEnabled(false);
+    focusform();
     Label1->setText(kStop);
     Label11->hide();
     showcurrentrecord();
@@ -96,6 +97,13 @@ void TForm1::FormKeyDown(int key) {
         direction = 4;
     if (key == VK_RIGHT)
         direction = 6;
+}
+
+void TForm1::focusform() {
+    // Without this, a window whose focused control was disabled or hidden has no focus
+    // widget, and Qt gives the focus to the first control of the tab chain on the next
+    // activation; a hidden control passes it to the next control at once.
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

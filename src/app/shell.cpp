@@ -5,6 +5,7 @@
 #include "support/errorreport.h"
 #include "support/fonts.h"
 #include "support/label.h"
+#include "support/messagebox.h"
 #include "support/rasterview.h"
 #include "support/spinedit.h"
 #include "support/ticktimer.h"
@@ -13,9 +14,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QScreen>
+#include <QShowEvent>
 
 TForm1::TForm1()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -25,11 +25,6 @@ TForm1::TForm1()
     setFont(defaultFont());
     setFixedSize(507, 469);
     setAutoFillBackground(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
     createcontrols();
     guarded([this] { FormCreate(); });
 }
@@ -129,6 +124,31 @@ void TForm1::createcontrols() {
     CheckBox1->setFocus();
 
     qApp->installEventFilter(this);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Placed when first shown (a restore from the task bar is a spontaneous show), by the
+    // frame the window manager draws around it.
+    if (!event->spontaneous() && !placed) {
+        placed = true;
+        centreonscreen(this);
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Turned back once the window system's change is complete (on Wayland, once Qt has
+    // acknowledged the compositor's maximized configure), so that both ends agree on the state.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (windowState() & Qt::WindowMaximized)
+                    setWindowState(windowState() & ~Qt::WindowMaximized);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::FormCreate() {

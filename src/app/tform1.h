@@ -63,8 +63,17 @@ public:
     int direction = 0;
     bool norecords = false;
 
+protected:
+    // At the first showing: centres the window's frame on the screen.
+    void showEvent(QShowEvent* event) override;
+    // The window keeps its fixed size: a maximize (from the maximize button that Qt's own
+    // title bar draws on Wayland whatever the window allows) is turned back as soon as the
+    // window system has carried it out.
+    void changeEvent(QEvent* event) override;
+
 private:
     void createcontrols();
+    bool placed = false; // centred on the screen already
 
     // ---- Game control and input (src/app/control.cpp) ----
 public:
@@ -77,6 +86,10 @@ public:
     // Runs for every key press that reaches the window, before the focused control sees it;
     // key is a virtual-key code (support/keycodes.h). Consumes nothing.
     void FormKeyDown(int key);
+    // Leaves no control focused: the window itself holds the focus, so every key reaches
+    // FormKeyDown and no control acts on it. Qt hands the focus back to whatever held it in
+    // the window (the window itself included) when the window is activated again.
+    void focusform();
 
 protected:
     // The key preview: sees each key press once, before the control that has the focus.

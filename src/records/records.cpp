@@ -113,6 +113,10 @@ void TForm1::storenewrecord(const QString& typedName) {
 
 void TForm1::showrec() {
     if (Memo2->isVisible()) {
+        // A focused panel leaves the focus to the window, not to the next control.
+        QWidget* focus = focusWidget();
+        if (focus && (focus == Memo2 || Memo2->isAncestorOf(focus)))
+            focusform();
         Memo2->hide();
         return;
     }

@@ -1,8 +1,10 @@
-// The game's two kinds of message box: the plain one and the start-up confirmation.
+// The game's two kinds of message box, and the placement of a window's frame on the screen.
 #pragma once
 
 #include <QMessageBox>
 #include <QString>
+
+class QWidget;
 
 // Plain box: no icon, the application title ("Velmora") as caption, one "OK" button, centred
 // on the screen, application-modal (no other window takes input while it is open).
@@ -18,5 +20,11 @@ bool ConfirmYesNo(const QString& text);
 // (default and escape), shown as all the game's boxes are. Returns when it is closed.
 void ShowOkBox(QMessageBox::Icon icon, const QString& text);
 
-// Shows any box application-modal and centred on the screen; returns when it is closed.
-void execCentred(QMessageBox& box);
+// Centres a top-level window on the primary screen's available area by its frame (title bar
+// and borders as the window manager draws them), not by its client area; without a window
+// manager the frame is the client area. Call it from the window's showEvent, once its size is
+// final and before the window system shows it. The window manager frames a window only once
+// it is shown: until then the frame is taken to be as thick as the last frame seen in this
+// run, and if the real one differs, the window is moved once, as soon as it is framed (within
+// a second), to centre that.
+void centreonscreen(QWidget* window);

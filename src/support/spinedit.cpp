@@ -1,22 +1,31 @@
 // The poison-period spin box: typed numbers, stepping within limits, clamping on focus loss.
 #include "support/spinedit.h"
 
+#include "support/intparse.h"
+#include "support/toolkiterror.h"
+
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <climits>
 
 namespace {
 
-// A typed number: optional sign and decimal digits, nothing else; false when not a number.
+// The box's text read by the game's one integer parse; false when that parse rejects it.
 bool typedNumber(const QString& text, int& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const ToolkitError&) {
         return false;
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok, 10);
-    if (!ok)
-        return false;
-    value = static_cast<int>(qBound(qlonglong(INT_MIN), v, qlonglong(INT_MAX)));
+    }
+}
+
+// Only digits and signs can be typed into the box.
+bool onlyDigitsAndSigns(const QString& text) {
+    for (const QChar ch : text)
+        if (!(ch >= u'0' && ch <= u'9') && ch != u'+' && ch != u'-')
+            return false;
     return true;
 }
 
@@ -35,16 +44,18 @@ int SpinEdit::Value() const {
 }
 
 void SpinEdit::stepBy(int steps) {
-    setValue(qBound(m_min, Value() + steps, m_max));
+    const qint64 target = qint64(Value()) + steps; // a typed 2147483647 may step up
+    setValue(static_cast<int>(qBound(qint64(m_min), target, qint64(m_max))));
     selectAll();
 }
 
 QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
-    const QString t = input.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+"))
-        return QValidator::Intermediate;
+    if (!onlyDigitsAndSigns(input))
+        return QValidator::Invalid;
+    // A text the parse rejects ("", "-", "5-", "99999999999") may stand while typing; its
+    // value is then the minimum.
     int v = 0;
-    return typedNumber(t, v) ? QValidator::Acceptable : QValidator::Invalid;
+    return typedNumber(input, v) ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 int SpinEdit::valueFromText(const QString& text) const {
@@ -69,6 +80,15 @@ void SpinEdit::bringWithinLimits(int typed) {
     const int v = qBound(m_min, typed, m_max);
     setValue(v);
     lineEdit()->setText(textFromValue(v));
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    // Only the Up and Down keys step; Page Up and Page Down leave the value alone.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->ignore();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {

@@ -5,8 +5,9 @@
 
 // Value contract:
 // - the buttons and the Up and Down keys step by 1 and stay within minValue .. maxValue;
-// - digits and a sign may be typed; Value() is the number typed, or minValue when the text is
-//   not a number;
+//   Page Up and Page Down do nothing;
+// - digits and signs may be typed; Value() is the text read by StrToInt (support/intparse.h),
+//   or minValue when StrToInt rejects it;
 // - when the box loses the focus or is disabled, the value is brought to the nearer limit and
 //   the text shows it.
 class SpinEdit : public QSpinBox {
@@ -25,6 +26,7 @@ protected:
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
     StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -114,6 +114,36 @@ void russianlayoutH() {
     QTest::sendKeyEvent(QTest::Release, target, er, QStringLiteral("р"), Qt::NoModifier);
 }
 
+// Where the focus is in the main window: "window" (the window itself), a control's name,
+// or "none".
+QString focusname(const TForm1& f) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus == &f)
+        return QStringLiteral("window");
+    const struct {
+        const QWidget* control;
+        const char* name;
+    } controls[] = {{f.CheckBox1, "CheckBox1"}, {f.SpinEdit1, "SpinEdit1"}, {f.Memo2, "Memo2"}};
+    for (const auto& c : controls)
+        if (hasfocus(c.control))
+            return QLatin1String(c.name);
+    return focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none");
+}
+
+// Another window is activated and then the main window again, as when a player switches
+// programs. (Minimising is left to the real-window tests: offscreen it deactivates nothing.)
+bool awayandback(TForm1& f) {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another program"));
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other) || QApplication::activeWindow() == &f)
+        return false;
+    f.activateWindow();
+    return QTest::qWaitForWindowActive(&f);
+}
+
 // The countdown left on the tick timer's system timer: -1 when not armed, -2 when not found.
 int remainingtime(TickTimer* timer) {
     const QTimer* t = timer->findChild<QTimer*>();
@@ -154,6 +184,10 @@ private Q_SLOTS:
     void upDownOnFocusedSpinBoxStepAndSteer_data();
     void upDownOnFocusedSpinBoxStepAndSteer();
     void minimisingDoesNotPause();
+    void focusComesBackOnActivation_data();
+    void focusComesBackOnActivation();
+    void hidingFocusedPanelLeavesFocusOnWindow_data();
+    void hidingFocusedPanelLeavesFocusOnWindow();
     void unreadableRecordsFileAtStart_data();
     void unreadableRecordsFileAtStart();
 };
@@ -725,7 +759,7 @@ void ControlTest::noControlHasFocusDuringAGame() {
     QCOMPARE(QApplication::focusWidget(), f.CheckBox1);
     game.key(Qt::Key_Return);
     QWidget* focus = QApplication::focusWidget();
-    QVERIFY2(focus == nullptr || focus == &f, focus ? focus->metaObject()->className() : "");
+    QVERIFY2(focus == &f, focus ? focus->metaObject()->className() : "no focus widget");
 
     // Every key reaches the handler: the arrows no longer move the focus.
     const struct {
@@ -794,6 +828,125 @@ void ControlTest::minimisingDoesNotPause() {
     QCOMPARE(f.Label1->text(), kStop);
     QVERIFY(f.Timer1->enabled());
     QVERIFY(remainingtime(f.Timer1) >= 0);
+}
+
+void ControlTest::focusComesBackOnActivation_data() {
+    QTest::addColumn<QString>("before"); // what has the focus: set up as the row says
+    QTest::addColumn<QString>("focus");  // where the focus is after the window is back
+
+    QTest::newRow("after a game") << "after a game"
+                                  << "window";
+    QTest::newRow("during a game") << "during a game"
+                                   << "window";
+    QTest::newRow("check box focused") << "check box"
+                                       << "CheckBox1";
+    QTest::newRow("spin box focused") << "spin box"
+                                      << "SpinEdit1";
+    QTest::newRow("records panel focused") << "panel"
+                                           << "Memo2";
+}
+
+void ControlTest::focusComesBackOnActivation() {
+    QFETCH(QString, before);
+    QFETCH(QString, focus);
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    if (before == QLatin1String("after a game")) {
+        QVERIFY(bringto(game, State::Between));
+    } else if (before == QLatin1String("during a game")) {
+        QVERIFY(bringto(game, State::Running));
+    } else if (before == QLatin1String("spin box")) {
+        game.key(Qt::Key_Tab);
+    } else if (before == QLatin1String("panel")) {
+        game.key(Qt::Key_H);
+        QVERIFY(f.Memo2->isVisible());
+        QTest::mouseClick(f.Memo2->viewport(), Qt::LeftButton);
+    }
+    QCOMPARE(focusname(f), focus);
+
+    QVERIFY(awayandback(f));
+
+    QCOMPARE(focusname(f), focus);
+    QCOMPARE(f.SpinEdit1->Value(), 5);
+    QVERIFY(f.CheckBox1->isChecked());
+    if (focus != QLatin1String("window"))
+        return;
+    // The keys of the issue: two Down presses and Space neither move the focus, step the
+    // spin box nor untick poison mode; they reach the game, and the ticks go on in a game.
+    f.direction = 0;
+    game.key(Qt::Key_Down);
+    game.key(Qt::Key_Down);
+    game.key(Qt::Key_Space);
+    QCOMPARE(f.direction, 2);
+    QCOMPARE(focusname(f), focus);
+    QCOMPARE(f.SpinEdit1->Value(), 5);
+    QVERIFY(f.CheckBox1->isChecked());
+    if (before == QLatin1String("during a game")) {
+        QCOMPARE(f.Label1->text(), kStop);
+        QVERIFY(f.Timer1->enabled());
+    }
+}
+
+void ControlTest::hidingFocusedPanelLeavesFocusOnWindow_data() {
+    QTest::addColumn<QString>("reach"); // how the panel got the focus
+    QTest::addColumn<QString>("hide");  // how it is hidden
+
+    QTest::newRow("clicked, H") << "click"
+                                << "H";
+    QTest::newRow("clicked, Russian layout's H") << "click"
+                                                 << "ER";
+    QTest::newRow("clicked, the records link") << "click"
+                                               << "link";
+    QTest::newRow("Tab, H") << "tab"
+                            << "H";
+    QTest::newRow("Tab, the records link") << "tab"
+                                           << "link";
+    QTest::newRow("not focused, H") << "none"
+                                    << "H";
+}
+
+void ControlTest::hidingFocusedPanelLeavesFocusOnWindow() {
+    QFETCH(QString, reach);
+    QFETCH(QString, hide);
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    QVERIFY(bringto(game, State::Between)); // the focus is on the window
+    game.key(Qt::Key_H);
+    QVERIFY(f.Memo2->isVisible());
+    if (reach == QLatin1String("click")) {
+        QTest::mouseClick(f.Memo2->viewport(), Qt::LeftButton);
+    } else if (reach == QLatin1String("tab")) {
+        // From the window: the check box, the spin box, then the panel.
+        for (int i = 0; i < 3; ++i)
+            game.key(Qt::Key_Tab);
+    }
+    QCOMPARE(focusname(f), reach == QLatin1String("none") ? "window" : "Memo2");
+
+    if (hide == QLatin1String("H"))
+        game.key(Qt::Key_H);
+    else if (hide == QLatin1String("ER"))
+        russianlayoutH();
+    else
+        game.click(f.Label11);
+
+    QVERIFY(!f.Memo2->isVisible());
+    QCOMPARE(focusname(f), QStringLiteral("window"));
+    f.direction = 0;
+    game.key(Qt::Key_Down);
+    game.key(Qt::Key_Down);
+    game.key(Qt::Key_Space);
+    QCOMPARE(f.direction, 2);
+    QCOMPARE(focusname(f), QStringLiteral("window"));
+    QCOMPARE(f.SpinEdit1->Value(), 5);
+    QVERIFY(f.CheckBox1->isChecked());
+    // H shows the panel again; the focus stays on the window.
+    game.key(Qt::Key_H);
+    QVERIFY(f.Memo2->isVisible());
+    QCOMPARE(focusname(f), QStringLiteral("window"));
 }
 
 void ControlTest::unreadableRecordsFileAtStart_data() {

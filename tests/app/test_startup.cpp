@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void missingFileInUnwritableFolderSwitchesRecordsOff();
     void mainWindowLayout();
     void everyControlHasAnAccessibleName();
+    void maximizeIsTurnedBack_data();
+    void maximizeIsTurnedBack();
 };
 
 void StartupTest::filePresentAsksNothingAndReadsNothing() {
@@ -146,6 +150,9 @@ void StartupTest::mainWindowLayout() {
     QVERIFY(!f.Memo2->isVisible());
     QCOMPARE(f.Memo2->toPlainText().split(QLatin1Char('\n')).size(), 13);
     QCOMPARE(QApplication::focusWidget(), f.CheckBox1);
+    const QPoint offset = f.frameGeometry().center() - f.screen()->availableGeometry().center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("off centre by %1, %2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(f.ListBox1.count(), 1);
     QCOMPARE(f.ListBox1.item(0), QStringLiteral("Ходы"));
     // Labels that size themselves must show their whole text; fixed ones must not clip it.
@@ -177,6 +184,31 @@ void StartupTest::everyControlHasAnAccessibleName() {
     QCOMPARE(name(f.Label4), QStringLiteral("Жизни: 1"));
     QCOMPARE(name(f.Label2), QStringLiteral("Собрано: 0"));
     QCOMPARE(name(f.Label10), QStringLiteral("Рекорд: 0"));
+}
+
+void StartupTest::maximizeIsTurnedBack_data() {
+    QTest::addColumn<int>("how"); // 0: showMaximized, 1: the maximized state set on the window
+    QTest::newRow("showMaximized") << 0;
+    QTest::newRow("window state, as a title-bar button sets it") << 1;
+}
+
+void StartupTest::maximizeIsTurnedBack() {
+    QFETCH(int, how);
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    const QRect before = f.geometry();
+
+    if (how == 0)
+        f.showMaximized();
+    else
+        f.windowHandle()->setWindowStates(f.windowHandle()->windowStates() | Qt::WindowMaximized);
+
+    QTRY_VERIFY(!(f.windowState() & Qt::WindowMaximized));
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.size(), QSize(507, 469));
+    QCOMPARE(f.geometry(), before);
 }
 
 QTEST_MAIN(StartupTest)

@@ -10,12 +10,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -24,6 +27,16 @@ namespace {
 int remainingtime(const TickTimer& timer) {
     const QTimer* t = timer.findChild<QTimer*>();
     return t ? t->remainingTime() : -2;
+}
+
+// How far a shown window's frame is from the centre of the screen's available area.
+QPoint offcentre(const QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return window->frameGeometry().center() - screen->availableGeometry().center();
+}
+
+bool nearlycentred(const QPoint& offset) {
+    return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
 }
 
 // A shown, active window holding a spin box and a line edit to take the focus from it.
@@ -258,8 +271,9 @@ void WidgetsTest::spinStepsWithinLimits_data() {
     QTest::newRow("Up at 10") << 10 << int(Qt::Key_Up) << 0 << 10;
     QTest::newRow("Down from 2") << 2 << int(Qt::Key_Down) << 0 << 1;
     QTest::newRow("Down at 1") << 1 << int(Qt::Key_Down) << 0 << 1;
-    QTest::newRow("Page Up from 5") << 5 << int(Qt::Key_PageUp) << 0 << 10;
-    QTest::newRow("Page Down from 5") << 5 << int(Qt::Key_PageDown) << 0 << 1;
+    QTest::newRow("Page Up leaves 5") << 5 << int(Qt::Key_PageUp) << 0 << 5;
+    QTest::newRow("Page Down leaves 5") << 5 << int(Qt::Key_PageDown) << 0 << 5;
+    QTest::newRow("Page Up leaves 1") << 1 << int(Qt::Key_PageUp) << 0 << 1;
     QTest::newRow("stepBy +3 from 4") << 4 << 0 << 3 << 7;
     QTest::newRow("stepBy +20 from 4") << 4 << 0 << 20 << 10;
     QTest::newRow("stepBy -20 from 4") << 4 << 0 << -20 << 1;
@@ -305,6 +319,16 @@ void WidgetsTest::spinTypedValueBroughtWithinLimits_data() {
     QTest::newRow("+4, disabled while unfocused") << "+4" << 4 << 1 << 4;
     QTest::newRow("0, focus out") << "0" << 0 << 0 << 1;
     QTest::newRow("letters are not taken") << "x8y" << 8 << 0 << 8;
+    QTest::newRow("spaces are not taken") << " 6 " << 6 << 0 << 6;
+    QTest::newRow("leading zeros") << "007" << 7 << 0 << 7;
+    // A text the integer parse rejects reads as 1, however large it looks.
+    QTest::newRow("beyond 32 bits, focus out") << "99999999999" << 1 << 0 << 1;
+    QTest::newRow("beyond 32 bits, disabled") << "99999999999" << 1 << 1 << 1;
+    QTest::newRow("beyond 32 bits, Up key") << "99999999999" << 1 << 2 << 2;
+    QTest::newRow("sign after digits") << "5-" << 1 << 0 << 1;
+    QTest::newRow("two signs") << "--5" << 1 << 0 << 1;
+    QTest::newRow("largest int, Up key") << "2147483647" << 2147483647 << 2 << 10;
+    QTest::newRow("smallest int, focus out") << "-2147483648" << int(INT_MIN) << 0 << 1;
 }
 
 void WidgetsTest::spinTypedValueBroughtWithinLimits() {
@@ -440,8 +464,10 @@ void WidgetsTest::plainMessageBox() {
     QFETCH(bool, pressOk);
     ModalAnswerer answerer;
     Qt::WindowModality modality = Qt::NonModal;
+    QPoint offset(-999, -999);
     answerer.act([&](QWidget* box) {
         modality = box->windowModality();
+        offset = offcentre(box);
         if (pressOk) {
             ModalAnswerer::pressButton(box, QStringLiteral("OK"));
         } else {
@@ -458,6 +484,9 @@ void WidgetsTest::plainMessageBox() {
     QCOMPARE(box.icon, int(QMessageBox::NoIcon));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(modality, Qt::ApplicationModal);
+    // Centred as shown: the box takes its final size only when it is shown.
+    QVERIFY2(nearlycentred(offset),
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 void WidgetsTest::confirmationBox_data() {
@@ -474,20 +503,32 @@ void WidgetsTest::confirmationBox() {
     QFETCH(int, answer);
     QFETCH(bool, result);
     ModalAnswerer answerer;
-    if (answer == 0)
-        answerer.click(QStringLiteral("&Yes"));
-    else if (answer == 1)
-        answerer.click(QStringLiteral("&No"));
-    else
-        answerer.key(answer == 2 ? Qt::Key_Escape : Qt::Key_Return);
+    QPoint offset(-999, -999);
+    answerer.act([&](QWidget* box) {
+        offset = offcentre(box);
+        if (answer == 0) {
+            ModalAnswerer::pressButton(box, QStringLiteral("&Yes"));
+        } else if (answer == 1) {
+            ModalAnswerer::pressButton(box, QStringLiteral("&No"));
+        } else {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                            answer == 2 ? Qt::Key_Escape : Qt::Key_Return);
+        }
+    });
 
-    const bool yes = ConfirmYesNo(QStringLiteral("Хотите его создать?"));
+    const bool yes = ConfirmYesNo(
+        QStringLiteral("Внимание! Отсутствует файл Players.dat. Он необходим для фиксирования "
+                       "информации о рекордах. Хотите его создать?"));
 
     QCOMPARE(yes, result);
     QCOMPARE(answerer.seen().size(), 1);
     const SeenBox& box = answerer.seen().front();
     QCOMPARE(box.title, QStringLiteral("Confirm"));
-    QCOMPARE(box.text, QStringLiteral("Хотите его создать?"));
+    QCOMPARE(box.text, QStringLiteral("Внимание! Отсутствует файл Players.dat. Он необходим для "
+                                      "фиксирования информации о рекордах. Хотите его создать?"));
+    // A long question widens the box as it is shown; it is centred at its final size.
+    QVERIFY2(nearlycentred(offset),
+             qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
     QCOMPARE(box.icon, int(QMessageBox::Question));
     QCOMPARE(box.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
 }

@@ -17,7 +17,9 @@
 # Functions: xv_init, xv_play_dir, xv_launch, xv_game_alive, xv_wait_window, xv_wait_gone,
 # xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_click,
 # xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
-# xv_fail, xv_pass.
+# xv_fail, xv_pass; for desktops: xv_each_wm, xv_activate, xv_minimise, xv_other_window,
+# xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_count_colour, xv_head_cell,
+# xv_end_game.
 #
 # Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed
 # by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
@@ -27,7 +29,9 @@
 # (the Xvfb screen, default 1024x768x24) before xv_init, and XV_GAME_ENV (an array of NAME=VALUE)
 # before xv_launch to start the game with more variables set, and XV_GAME_WRAP (an array: a
 # command that execs the game, e.g. prlimit --fsize=N -- or setpriv --reuid=...) to start the
-# game through it; the game keeps the process id either way.
+# game through it; the game keeps the process id either way. XV_WM (before xv_init) names a
+# window manager to run on the Xvfb display: "openbox" or "xfwm4"; empty or "none" runs bare,
+# as players without a desktop would. xv_each_wm runs a whole test once for each.
 
 set -euo pipefail
 
@@ -38,6 +42,11 @@ XV_GAME=""
 XV_GAME_PID=""
 XV_GAME_LOG=""
 XV_XVFB_PID=""
+XV_WM_PID=""
+XV_OTHER_PIDS=()
+XV_OTHER=""
+XV_WM=${XV_WM:-}
+XV_FRAME=()
 XV_FAILED=0
 XV_WINDOW=""
 XV_PIXELS=()
@@ -54,6 +63,10 @@ xv_fail() {
     XV_FAILED=1
     # To stderr: a failure inside $(...) must still be seen.
     echo "FAIL: $*" >&2
+    # The whole screen as it was, to see what went wrong.
+    if [ -n "$XV_XVFB_PID" ] && [ -d "$XV_TMP" ]; then
+        "$XV_IMPORT" -window root "$XV_TMP/failed-screen.png" 2>/dev/null || true
+    fi
     if [ -n "$XV_GAME_LOG" ] && [ -s "$XV_GAME_LOG" ]; then
         echo "--- last lines the game printed:" >&2
         tail -n 40 "$XV_GAME_LOG" >&2
@@ -95,6 +108,15 @@ xv_cleanup() {
         kill "$XV_GAME_PID" 2>/dev/null
         xv_reap "$XV_GAME_PID"
     fi
+    # The window manager runs in a process group of its own (xfwm4 with its session bus).
+    if [ -n "$XV_WM_PID" ]; then
+        kill -- "-$XV_WM_PID" 2>/dev/null
+        xv_reap "$XV_WM_PID"
+    fi
+    for pid in ${XV_OTHER_PIDS[@]+"${XV_OTHER_PIDS[@]}"}; do
+        kill "$pid" 2>/dev/null
+        xv_reap "$pid"
+    done
     if [ -n "$XV_XVFB_PID" ]; then
         kill "$XV_XVFB_PID" 2>/dev/null
         xv_reap "$XV_XVFB_PID"
@@ -123,7 +145,7 @@ xv_reap() {
 
 xv_require() {
     local tool
-    for tool in Xvfb xdotool xwininfo od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
+    for tool in Xvfb xdotool xwininfo xprop od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
         command -v "$tool" >/dev/null 2>&1 ||
             xv_fail "'$tool' is not installed (scripts/setup test installs it)"
     done
@@ -161,6 +183,59 @@ xv_init() {
     trap 'exit 143' TERM
     mkdir -m 700 "$XV_TMP/xdg-runtime"
     xv_start_x
+    [ "$XV_WM" = none ] && XV_WM=""
+    [ -z "$XV_WM" ] || xv_start_wm "$XV_WM"
+}
+
+# Starts a window manager on the display and waits until it manages windows (it has set
+# _NET_SUPPORTING_WM_CHECK on the root window). Its settings and logs stay in XV_TMP.
+xv_start_wm() {
+    local wm=$1 i
+    mkdir -p "$XV_TMP/wm-home"
+    case "$wm" in
+        openbox) command -v openbox >/dev/null 2>&1 || xv_fail "'openbox' is not installed (scripts/setup test installs it)" ;;
+        xfwm4)
+            command -v xfwm4 >/dev/null 2>&1 || xv_fail "'xfwm4' is not installed (scripts/setup test installs it)"
+            # xfwm4 reads its settings from xfconfd, which it reaches over a session bus.
+            command -v dbus-run-session >/dev/null 2>&1 || xv_fail "'dbus-run-session' is not installed (scripts/setup test installs dbus)"
+            ;;
+        *) xv_fail "unknown window manager '$wm' (expected openbox, xfwm4 or none)" ;;
+    esac
+    (
+        export HOME="$XV_TMP/wm-home" XDG_CONFIG_HOME="$XV_TMP/wm-home/.config"
+        export XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime"
+        if [ "$wm" = openbox ]; then
+            exec setsid openbox --sm-disable
+        else
+            exec setsid dbus-run-session -- xfwm4 --compositor=off --sm-client-disable
+        fi
+    ) </dev/null >"$XV_TMP/wm.log" 2>&1 &
+    XV_WM_PID=$!
+    for ((i = 0; i < 100; i++)); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$XV_WM_PID" 2>/dev/null ||
+            xv_fail "$wm did not start: $(tail -n 3 "$XV_TMP/wm.log" | tr '\n' ' ')"
+        sleep 0.1
+    done
+    xv_fail "$wm did not take over the display within 10 s"
+}
+
+# Runs the calling test once bare and once under each window manager in XV_WMS (default
+# "none openbox xfwm4"), each run with a fresh Xvfb; ends with the outcome of all of them.
+# Call it first thing, before xv_init, with the test's arguments.
+xv_each_wm() {
+    [ -z "${XV_EACH_WM_RUN:-}" ] || return 0 # one of the runs: go on with the test
+    local wm failed=()
+    for wm in ${XV_WMS:-none openbox xfwm4}; do
+        echo "== $(basename "$0"), window manager: $wm"
+        XV_EACH_WM_RUN=1 XV_WM=$wm bash "$0" "$@" || failed+=("$wm")
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "FAIL: $(basename "$0") failed under: ${failed[*]}" >&2
+        exit 1
+    fi
+    echo "PASS: $(basename "$0") under ${XV_WMS:-none openbox xfwm4}"
+    exit 0
 }
 
 # Prints the path of a new, empty play folder (where the game keeps players.dat).
@@ -233,7 +308,13 @@ xv_key() {
     local id=$1
     shift
     xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" && return 0
-    xv_window_exists "$id" || return 0
+    if ! xv_window_exists "$id"; then
+        # xdotool presses a key through XTEST when the window has the X focus; stopped before
+        # the release, it leaves the key held down, and the server repeats it into whatever
+        # window has the focus next. Let go of it.
+        xdotool keyup "$@" 2>/dev/null || true
+        return 0
+    fi
     xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
@@ -417,4 +498,168 @@ xv_head_column() {
     "$XV_CONVERT" "$file" -depth 8 rgb:- | od -An -v -tu1 -w3 |
         awk '!found && NR % 20 == 11 && $1 == 0 && $2 == 255 && $3 == 0 { col = int(NR / 20); found = 1 }
              END { print found ? col : -1 }'
+}
+
+# Makes a window the active one as a player would: through the window manager
+# (_NET_ACTIVE_WINDOW) when one runs, otherwise by giving it the X focus.
+xv_activate() {
+    local id=$1
+    if [ -n "$XV_WM" ]; then
+        xdotool windowactivate --sync "$id" 2>"$XV_TMP/xdotool.log" ||
+            xv_fail "xdotool could not activate window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+        xv_wait_settled "$id" active
+        # The manager may mark the window active before it hands it the X focus; keys typed
+        # before that go elsewhere.
+        local i
+        for ((i = 0; i < XV_WAIT * 10; i++)); do
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+            sleep 0.1
+        done
+        xv_fail "window $id is active but has not got the X focus after $XV_WAIT s"
+    else
+        xv_focus "$id"
+    fi
+}
+
+# Minimises (iconifies) a window through the window manager and waits until it is unmapped.
+xv_minimise() {
+    local id=$1
+    [ -n "$XV_WM" ] || xv_fail "minimising needs a window manager"
+    xdotool windowminimize --sync "$id" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not minimise window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_wait_gone "$id"
+}
+
+# Opens another program's window (xmessage) to switch to; sets XV_OTHER to its id.
+xv_other_window() {
+    local title="another program $$"
+    xmessage -title "$title" -geometry 300x100+10+10 "another program" >/dev/null 2>&1 &
+    XV_OTHER_PIDS+=($!)
+    xv_wait_window "$title"
+    # shellcheck disable=SC2034 # for the tests
+    XV_OTHER=$XV_WINDOW
+}
+
+# Prints the value of a window property as xprop shows it after "= " (empty when unset).
+# With FORMAT (such as 32c) the property is read in that format.
+xv_prop() {
+    local id=$1 name=$2 format=${3:-} out
+    # -len: xprop stops at 250000 bytes of a property otherwise (an icon of 256 x 256 is more).
+    if [ -n "$format" ]; then
+        out=$(xprop -len 16000000 -id "$id" -notype -f "$name" "$format" "$name" 2>/dev/null) || true
+    else
+        out=$(xprop -len 16000000 -id "$id" -notype "$name" 2>/dev/null) || true
+    fi
+    case "$out" in
+        *" = "*) echo "${out#* = }" ;;
+        *"="*) echo "${out#*=}" ;;
+        *) echo "" ;;
+    esac
+}
+
+# Sets XV_FRAME to "X Y W H" of a window's frame on the screen: its client area as the
+# X server has it, grown by the _NET_FRAME_EXTENTS the window manager set (none when bare);
+# XV_EXTENTS to "left right top bottom".
+xv_frame() {
+    local id=$1 x y w h l=0 r=0 t=0 b=0 ext
+    read -r x y w h < <(xwininfo -id "$id" | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print x, y, w, h }')
+    [ -n "$h" ] || xv_fail "cannot read the geometry of window $id"
+    ext=$(xv_prop "$id" _NET_FRAME_EXTENTS)
+    if [ -n "$ext" ]; then
+        IFS=', ' read -r l r t b <<<"$ext"
+    fi
+    XV_EXTENTS=("$l" "$r" "$t" "$b")
+    XV_FRAME=($((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)))
+}
+
+# Waits until a new window has settled: its frame stays where it is for 0.3 s (the game may
+# move a window once when the window manager frames it); with "active", also until the window
+# manager (when one runs) has made it the active window.
+xv_wait_settled() {
+    local id=$1 want=${2:-} i last="" now same=0 active
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        xv_frame "$id"
+        now="${XV_FRAME[*]}"
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+        else
+            same=0
+            last=$now
+        fi
+        active=$id
+        if [ -n "$XV_WM" ] && [ "$want" = active ]; then
+            active=$(xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null |
+                sed -n 's/.*# \(0x[0-9a-fA-F]*\).*/\1/p')
+            active=$((${active:-0}))
+        fi
+        [ "$same" -ge 3 ] && [ "$active" = "$((id))" ] && return 0
+        sleep 0.1
+    done
+    xv_fail "window $id did not settle within $XV_WAIT s (frame $now, active window $active)"
+}
+
+# Checks that a window's frame is centred, within one pixel, on the screen or on the frame of
+# another window:  xv_assert_centred ID "what it is" [OTHER_ID]
+# Prints the offset it found ("dx dy", in pixels, positive to the right and down).
+xv_assert_centred() {
+    local id=$1 what=$2 other=${3:-} cx2 cy2 ox2 oy2 dx2 dy2
+    xv_wait_settled "$id"
+    xv_frame "$id"
+    cx2=$((2 * XV_FRAME[0] + XV_FRAME[2]))
+    cy2=$((2 * XV_FRAME[1] + XV_FRAME[3]))
+    if [ -n "$other" ]; then
+        xv_frame "$other"
+        ox2=$((2 * XV_FRAME[0] + XV_FRAME[2]))
+        oy2=$((2 * XV_FRAME[1] + XV_FRAME[3]))
+        xv_frame "$id"
+    else
+        read -r ox2 oy2 < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+    fi
+    dx2=$((cx2 - ox2))
+    dy2=$((cy2 - oy2))
+    # Twice the offset, so that half pixels stay integers: a frame of odd size is centred
+    # within half a pixel.
+    if [ "${dx2#-}" -gt 2 ] || [ "${dy2#-}" -gt 2 ]; then
+        xv_fail "$what is not centred: its frame (${XV_FRAME[*]}, extents ${XV_EXTENTS[*]}) is off by $((dx2 / 2)), $((dy2 / 2)) px"
+    fi
+    echo "$((dx2 / 2)) $((dy2 / 2))"
+}
+
+# Counts the pixels of one colour in a rectangle of a screenshot:
+#   xv_count_colour FILE "R,G,B" X Y W H
+xv_count_colour() {
+    local file=$1 want=$2 x=$3 y=$4 w=$5 h=$6
+    "$XV_CONVERT" "$file" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 | awk -v want="$want" '$1 "," $2 "," $3 == want { n++ } END { print n + 0 }'
+}
+
+# Prints "COLUMN ROW" of the lime head cell on the board of a fresh grab of the main window,
+# or "-1 -1" when the board shows none.
+xv_head_cell() {
+    local id=$1 file="$XV_TMP/head.png" r c pts=() i
+    xv_shot "$id" "$file"
+    for ((r = 0; r < 20; r++)); do
+        for ((c = 0; c < 25; c++)); do
+            pts+=("$((4 + 20 * c + 10)),$((36 + 20 * r + 10))")
+        done
+    done
+    xv_pixels "$file" "${pts[@]}"
+    for ((i = 0; i < ${#pts[@]}; i++)); do
+        if [ "${XV_PIXELS[i]}" = "0,255,0" ]; then
+            echo "$((i % 25)) $((i / 25))"
+            return 0
+        fi
+    done
+    echo "-1 -1"
+}
+
+# Ends the running game (as a task manager would), so that the test can start it again.
+xv_end_game() {
+    [ -n "$XV_GAME_PID" ] || return 0
+    xv_check_game_log
+    kill "$XV_GAME_PID" 2>/dev/null || true
+    xv_reap "$XV_GAME_PID" || true
+    XV_GAME_PID=""
 }

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The windows on a desktop, bare and under openbox and xfwm4 (1280 x 1024 screen): the start-up
+# question, the plain box, the main window and the error report are centred on the screen by
+# their frames, the winner dialog on the main window's frame; the main window's size hints fix
+# its size (minimum = maximum) and the window manager then offers no maximize and no resize;
+# the winner dialog asks for a title bar without buttons; the window has its icon.
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+xv_each_wm "$@"
+XV_SCREEN=1280x1024x24
+xv_init "$@"
+report=()
+
+# Prints the window manager's allowed actions of a window, one a line, without the prefix.
+allowed_actions() {
+    xv_prop "$1" _NET_WM_ALLOWED_ACTIONS | tr -d ' ' | tr ',' '\n' | sed 's/^_NET_WM_ACTION_//'
+}
+
+# --- first start in an empty folder: the question, declined; the plain box; the main window
+dir=$(xv_play_dir)
+xv_launch "$dir"
+xv_wait_window "Confirm"
+confirm=$XV_WINDOW
+report+=("question $(xv_assert_centred "$confirm" "the start-up question")")
+xv_key "$confirm" n
+xv_wait_gone "$confirm"
+xv_wait_window "Velmora"
+box=$XV_WINDOW
+report+=("plain box $(xv_assert_centred "$box" "the plain message box")")
+xv_key "$box" Return
+xv_wait_gone "$box"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+report+=("main window $(xv_assert_centred "$main" "the main window")")
+
+hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+grep -q 'program specified minimum size: 507 by 469' <<<"$hints" ||
+    xv_fail "main window: minimum size is not 507 x 469: $hints"
+grep -q 'program specified maximum size: 507 by 469' <<<"$hints" ||
+    xv_fail "main window: maximum size is not 507 x 469: $hints"
+
+# The icon: _NET_WM_ICON holds width, height, then the pixels of each size.
+icon=$(xv_prop "$main" _NET_WM_ICON 32c)
+[ -n "$icon" ] || xv_fail "the main window has no _NET_WM_ICON"
+read -r iw ih count < <(tr -d ' ' <<<"$icon" | awk -F, '{ print $1, $2, NF }')
+# The game's own icon is 256 x 256 (openbox gives a window without one a 48 x 48 icon of its own).
+assert_eq "256 x 256" "$iw x $ih" "size of the window icon"
+[ "$count" -ge $((2 + iw * ih)) ] || xv_fail "_NET_WM_ICON holds $count values, fewer than its $iw x $ih pixels"
+opaque=$(tr -d ' ' <<<"$icon" | tr ',' '\n' | sed -n "3,$((2 + iw * ih))p" | awk '$1 >= 4278190080 { n++ } END { print n + 0 }')
+[ "$opaque" -gt 0 ] || xv_fail "the $iw x $ih icon has no opaque pixel"
+report+=("icon ${iw}x${ih}")
+
+if [ -n "$XV_WM" ]; then
+    actions=$(allowed_actions "$main")
+    for action in MINIMIZE CLOSE MOVE; do
+        grep -qx "$action" <<<"$actions" || xv_fail "main window: $XV_WM does not allow $action (allowed: $(tr "\n" " " <<<"$actions"))"
+    done
+    for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+        ! grep -qx "$action" <<<"$actions" || xv_fail "main window: $XV_WM allows $action"
+    done
+    report+=("main actions: $(tr "\n" " " <<<"$actions")")
+fi
+xv_end_game
+
+# --- a new record: the winner dialog over the main window
+dir=$(xv_play_dir)
+xv_write_records "$dir" "13=-1" "14=Прежний" # poison every 5 moves, as a new window has it
+xv_launch "$dir"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window")")
+xv_activate "$main"
+xv_key "$main" Return
+sleep 0.3
+xv_key "$main" Escape
+xv_wait_window "Победитель!"
+winner=$XV_WINDOW
+report+=("winner dialog on the main window $(xv_assert_centred "$winner" "the winner dialog" "$main")")
+# Motif hints: flags, functions, decorations. The dialog may be moved, and nothing else: no
+# close, minimize or maximize function (buttons the managers draw for those).
+read -r mflags mfunctions _ < <(xv_prop "$winner" _MOTIF_WM_HINTS | tr ',' ' ')
+[ $((mflags & 1)) -ne 0 ] || xv_fail "winner dialog: its Motif hints state no functions ($mflags)"
+[ $((mfunctions & 0x39)) -eq 0 ] || xv_fail "winner dialog: its Motif hints allow more than moving ($mfunctions)"
+hints=$(xprop -id "$winner" WM_NORMAL_HINTS)
+grep -q 'program specified maximum size: 138 by 65' <<<"$hints" ||
+    xv_fail "winner dialog: maximum size is not 138 x 65: $hints"
+if [ -n "$XV_WM" ]; then
+    xv_frame "$winner"
+    [ "${XV_EXTENTS[2]}" -gt "${XV_EXTENTS[3]}" ] ||
+        xv_fail "winner dialog: $XV_WM drew no title bar (extents ${XV_EXTENTS[*]})"
+    actions=$(allowed_actions "$winner")
+    for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+        ! grep -qx "$action" <<<"$actions" || xv_fail "winner dialog: $XV_WM allows $action"
+    done
+    # openbox keeps minimize and close on every window whatever its hints ask (its own rule);
+    # xfwm4 follows the hints.
+    if [ "$XV_WM" = xfwm4 ]; then
+        ! grep -qx MINIMIZE <<<"$actions" || xv_fail "winner dialog: xfwm4 allows MINIMIZE"
+    fi
+    report+=("winner title bar ${XV_EXTENTS[2]} px, actions: $(tr "\n" " " <<<"$actions")")
+fi
+xv_key "$winner" Return
+xv_wait_gone "$winner"
+xv_end_game
+
+# --- the error report: players.dat cannot be read at the start of a game
+dir=$(xv_play_dir)
+mkdir "$dir/players.dat"
+xv_launch "$dir"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+xv_key "$main" Return
+xv_wait_window "Velmora"
+report+=("error report $(xv_assert_centred "$XV_WINDOW" "the error report")")
+xv_key "$XV_WINDOW" Return
+xv_wait_gone "$XV_WINDOW"
+
+printf '%s\n' "${report[@]}"
+xv_pass "under ${XV_WM:-no window manager}: frames centred, fixed size, icon, dialog hints"
