@@ -43,8 +43,8 @@ grep -q 'program specified maximum size: 507 by 469' <<<"$hints" ||
 icon=$(xv_prop "$main" _NET_WM_ICON 32c)
 [ -n "$icon" ] || xv_fail "the main window has no _NET_WM_ICON"
 read -r iw ih count < <(tr -d ' ' <<<"$icon" | awk -F, '{ print $1, $2, NF }')
-# The game's own icon is 256 x 256 (openbox gives a window without one a 48 x 48 icon of its own).
-assert_eq "256 x 256" "$iw x $ih" "size of the window icon"
+# The game's own icon is 64 x 64 (openbox gives a window without one a 48 x 48 icon of its own).
+assert_eq "64 x 64" "$iw x $ih" "size of the window icon"
 [ "$count" -ge $((2 + iw * ih)) ] || xv_fail "_NET_WM_ICON holds $count values, fewer than its $iw x $ih pixels"
 opaque=$(tr -d ' ' <<<"$icon" | tr ',' '\n' | sed -n "3,$((2 + iw * ih))p" | awk '$1 >= 4278190080 { n++ } END { print n + 0 }')
 [ "$opaque" -gt 0 ] || xv_fail "the $iw x $ih icon has no opaque pixel"
