@@ -19,7 +19,7 @@
 # xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
 # xv_fail, xv_pass; for desktops: xv_each_wm, xv_activate, xv_minimise, xv_other_window,
 # xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_count_colour, xv_head_cell,
-# xv_end_game.
+# xv_end_game, xv_open_winner_dialog.
 #
 # Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed
 # by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
@@ -662,4 +662,16 @@ xv_end_game() {
     kill "$XV_GAME_PID" 2>/dev/null || true
     xv_reap "$XV_GAME_PID" || true
     XV_GAME_PID=""
+}
+
+# Unticks poison, starts a game and stops it at once with Esc, then waits (up to the given
+# seconds, default XV_WAIT) for the winner dialog, which opens when the record of play without
+# poison is below 0; sets XV_WINDOW to the dialog.
+xv_open_winner_dialog() {
+    local main=$1 limit=${2:-$XV_WAIT}
+    xv_click "$main" 280 16
+    xv_key "$main" Return
+    sleep 0.3
+    xv_key "$main" Escape
+    xv_wait_window "Победитель!" "$limit"
 }

@@ -22,11 +22,8 @@ main=$XV_WINDOW
 assert_eq "$limit" "$(prlimit --pid "$XV_GAME_PID" --fsize --output SOFT --noheadings | tr -d ' ')" \
     "file-size limit of the game process"
 
-xv_click "$main" 280 16 # no poison: the record of -1 on line 31
-xv_key "$main" Return
-sleep 0.3
-xv_key "$main" Escape
-xv_wait_window "Победитель!"
+# No poison: the record of -1 on line 31 beats any score.
+xv_open_winner_dialog "$main"
 winner=$XV_WINDOW
 xv_key "$winner" Return
 

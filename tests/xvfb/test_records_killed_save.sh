@@ -15,11 +15,8 @@ cp "$dir/players.dat" "$XV_TMP/players.before"
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0" 60
 main=$XV_WINDOW
-xv_click "$main" 280 16 # no poison: the record of -1 on line 31
-xv_key "$main" Return
-sleep 0.3
-xv_key "$main" Escape
-xv_wait_window "Победитель!" 60
+# No poison: the record of -1 on line 31 beats any score.
+xv_open_winner_dialog "$main" 60
 winner=$XV_WINDOW
 # The press starts the save at once, and the game is busy with it for a while; xdotool may
 # then report a failure for the release, which does not matter here.

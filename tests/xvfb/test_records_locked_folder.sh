@@ -34,11 +34,8 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 assert_eq "$player" "$(stat -c %u "/proc/$XV_GAME_PID")" "user the game runs as"
 
-xv_click "$main" 280 16 # no poison: the record of -1 on line 31
-xv_key "$main" Return
-sleep 0.3
-xv_key "$main" Escape
-xv_wait_window "Победитель!"
+# No poison: the record of -1 on line 31 beats any score.
+xv_open_winner_dialog "$main"
 winner=$XV_WINDOW
 xv_key "$winner" Return
 # A failed save would leave the dialog open behind its error report.

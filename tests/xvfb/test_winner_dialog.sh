@@ -12,12 +12,8 @@ xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 
-xv_click "$main" 280 16 # no poison
-xv_key "$main" Return
-sleep 0.3
-xv_key "$main" Escape
-
-xv_wait_window "Победитель!"
+# No poison: the record of -1 on line 31 beats any score.
+xv_open_winner_dialog "$main"
 winner=$XV_WINDOW
 # The name field holds the old holder's name, all selected: pasting replaces it.
 xv_paste "$winner" "Вася Пупкин"
