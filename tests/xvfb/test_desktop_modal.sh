@@ -9,7 +9,7 @@ xv_each_wm "$@"
 xv_init "$@"
 
 dir=$(xv_play_dir)
-mkdir "$dir/players.dat" # cannot be read: the start of a game reports it and stays "Стоп"
+mkfifo "$dir/players.dat" # never read: the start of a game reports it and stays "Стоп"
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
