@@ -105,7 +105,7 @@ xv_end_game
 
 # --- the error report: players.dat cannot be read at the start of a game
 dir=$(xv_play_dir)
-mkdir "$dir/players.dat"
+mkfifo "$dir/players.dat" # never read: the game start reports it
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
