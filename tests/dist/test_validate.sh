@@ -173,7 +173,7 @@ check_launch() {
         fail "the launcher $how failed: $(cat "$tmp/launch.log")"
     [ "$out" = "$(printf '%s\n' "$want" "-a" "two words")" ] ||
         fail "the launcher $how ran: $(echo "$out" | tr '\n' '|'), expected in $want with -a|two words"
-    # The folders it makes are private, as the XDG base directory specification asks.
+    # The folders it makes are private, as XDG base directories must be.
     if [ "$xdg" = - ] && [ "$(stat -c %a "$want")" != 700 ]; then
         fail "the launcher $how made $want with mode $(stat -c %a "$want"), expected 700"
     fi
