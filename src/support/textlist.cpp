@@ -51,10 +51,12 @@ private:
     int m_fd;
 };
 
-bool writeAllAt(int fd, const char* data, qsizetype size) {
+// Repeats a positioned read or write, io(offset), until size bytes from the file's start have
+// moved; false on an error or an early end.
+template <typename Io> bool transferAll(qsizetype size, Io io) {
     off_t offset = 0;
     while (offset < size) {
-        const ssize_t n = ::pwrite(fd, data + offset, static_cast<size_t>(size - offset), offset);
+        const ssize_t n = io(offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -64,19 +66,18 @@ bool writeAllAt(int fd, const char* data, qsizetype size) {
     return true;
 }
 
+bool writeAllAt(int fd, const char* data, qsizetype size) {
+    return transferAll(size, [&](off_t offset) {
+        return ::pwrite(fd, data + offset, static_cast<size_t>(size - offset), offset);
+    });
+}
+
 bool readAllAt(int fd, QByteArray& bytes, qsizetype size) {
     bytes.resize(size);
-    off_t offset = 0;
-    while (offset < size) {
-        const ssize_t n =
-            ::pread(fd, bytes.data() + offset, static_cast<size_t>(size - offset), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        offset += n;
-    }
-    return true;
+    char* data = bytes.data();
+    return transferAll(size, [&](off_t offset) {
+        return ::pread(fd, data + offset, static_cast<size_t>(size - offset), offset);
+    });
 }
 
 // True when the file carries an ACL or another extended attribute that a new file put in its
