@@ -32,6 +32,8 @@ QIcon bundledIcon(const QString& path) {
 } // namespace
 
 int runVelmora(int argc, char** argv) {
+    // The font configuration is read while Qt loads its libraries and connects to the display.
+    prefetchFonts();
     // A save that runs into the file-size limit fails with "Stream write error" and leaves
     // the old records file whole; the signal the kernel sends with it would end the game.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -6,7 +6,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+#include <system_error>
+#include <thread>
+
 namespace {
+
+// The thread that reads the font configuration ahead of the first face lookup.
+class Prefetch {
+public:
+    ~Prefetch() { finish(); }
+    void start() {
+        if (m_thread.joinable())
+            return;
+        try {
+            m_thread = std::thread([] { FcInit(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: Qt reads the configuration itself when it needs it.
+        }
+    }
+    void finish() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+Prefetch& prefetch() {
+    static Prefetch instance;
+    return instance;
+}
 
 struct Faces {
     QString sansSerif;
@@ -26,8 +57,10 @@ QString loadFace(const QString& file, const QString& fallback) {
     return fallback;
 }
 
-const Faces& faces() {
-    static const Faces loaded{
+Faces loadFaces() {
+    // Qt's font database starts from fontconfig's configuration: wait for the early read.
+    prefetch().finish();
+    return Faces{
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahoma.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahomabd.ttf"), QStringLiteral("Sans")),
@@ -36,6 +69,10 @@ const Faces& faces() {
         loadFace(QStringLiteral(VELMORA_GARAMOND_FONTS "/EBGaramond12-Regular.otf"),
                  QStringLiteral("Serif")),
     };
+}
+
+const Faces& faces() {
+    static const Faces loaded = loadFaces();
     return loaded;
 }
 
@@ -47,6 +84,10 @@ QFont pixelFont(const QString& family, int pixels) {
 }
 
 } // namespace
+
+void prefetchFonts() {
+    prefetch().start();
+}
 
 // The MS Sans Serif file holds bitmaps for a few pixel sizes and no outlines: on a scaled
 // screen its letters stay small and spread apart, so Tahoma, the outline face closest to it,

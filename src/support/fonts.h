@@ -3,6 +3,11 @@
 
 #include <QFont>
 
+// Starts reading the system's font configuration (fontconfig's files and caches, some 10 ms)
+// on a thread of its own, so that it overlaps the application's own start; the first face
+// lookup below waits for it. Call it first thing in main, once.
+void prefetchFonts();
+
 // Registers the bundled faces with Qt on first use (later calls cost nothing).
 // defaultFont: MS Sans Serif, 11 pixels (Wine's ms_sans_serif.ttf), the windows' default;
 //   on a screen scaled above 1, Wine's Tahoma (the bitmap face does not scale).
