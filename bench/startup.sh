@@ -3,7 +3,7 @@
 #
 #   bench/startup.sh [BUILD] [--no-peer]
 #
-# BUILD is the build folder holding velmora, velmora_tick20 and velmora_bare (default
+# BUILD is the build folder holding velmora, velmora_tick20, velmora_bare and velmora_xcbfloor (default
 # build-bench; scripts/bench builds them). Rounds are interleaved: each round runs every
 # program once, each under its own fresh Xvfb (with a session bus), in an order that rotates
 # from round to round. A run times the program from exec until its main window is mapped
@@ -19,7 +19,10 @@
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
 #     and, as controls, the same program changing one 20 x 20 cell a tick, repainted with
 #     update() (Qt's usual path), or painted straight into its backing store and flushed over
-#     the X socket (the path the game's tick takes).
+#     the X socket (the path the game's tick takes), that last also steered by the game's keys;
+#     and, for start-up and memory, the same window showing one line of text in a label;
+#   - velmora_xcbfloor: the same window and tick written straight to libxcb, idle and sending
+#     two cells a tick: the floor under any toolkit.
 # Environment: VELMORA_BENCH_ROUNDS (default 8), VELMORA_BENCH_PLAY (seconds, default 5),
 # VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its velmora and
 # velmora_tick20 join the same rounds, and a before-and-after table follows).
@@ -33,7 +36,7 @@ for arg in "$@"; do
     case "$arg" in
     --no-peer) PEER=0 ;;
     -h | --help)
-        sed -n '3,26p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,29p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) BUILD=$arg ;;
@@ -51,11 +54,12 @@ BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || fail "no build folder '$BUILD'"
 GAME=$BUILD/velmora
 GAME20=$BUILD/velmora_tick20
 BARE=$BUILD/velmora_bare
+XCBFLOOR=$BUILD/velmora_xcbfloor
 BASELINE=${VELMORA_BENCH_BASELINE:-}
 if [ -n "$BASELINE" ]; then
     BASELINE=$(cd "$BASELINE" 2>/dev/null && pwd) || fail "no baseline build folder '$BASELINE'"
 fi
-for p in "$GAME" "$GAME20" "$BARE" ${BASELINE:+"$BASELINE/velmora" "$BASELINE/velmora_tick20"}; do
+for p in "$GAME" "$GAME20" "$BARE" "$XCBFLOOR" ${BASELINE:+"$BASELINE/velmora" "$BASELINE/velmora_tick20"}; do
     [ -x "$p" ] || fail "no program at '$p' (scripts/bench builds it)"
 done
 for tool in Xvfb xev xdotool iconv awk perl dbus-daemon; do
@@ -275,15 +279,36 @@ run_one() {
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
+    bare-label)
+        launch "$dir" "$BARE" --label
+        wait_mapped
+        sleep 1
+        echo "$MAP_MS" >>"$TMP/$name.map"
+        vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
+        ;;
     bare-repaint)
         launch "$dir" "$BARE" --repaint
         wait_mapped
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
-    bare-direct)
-        # Over the X socket, as the game sends its pixels (see src/app/startup.cpp).
+    bare-direct | bare-direct-keys)
+        # Over the X socket, as the game sends its pixels (see src/app/startup.cpp); the second
+        # also gets the keys the game is steered by, at the same pace.
         launch "$dir" env QT_XCB_NO_MITSHM=1 "$BARE" --direct
+        wait_mapped
+        [ "$name" = bare-direct ] || keys_background 160 "$WINDOW" Down Left Up Right
+        play_cpu
+        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        ;;
+    xcb)
+        launch "$dir" "$XCBFLOOR"
+        wait_mapped
+        play_cpu
+        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        ;;
+    xcb-cells)
+        launch "$dir" "$XCBFLOOR" --cells
         wait_mapped
         play_cpu
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
@@ -302,7 +327,7 @@ stats() {
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-PROGRAMS=(velmora velmora20 bare bare-repaint bare-direct)
+PROGRAMS=(velmora velmora20 bare bare-label bare-repaint bare-direct bare-direct-keys xcb xcb-cells)
 [ "$PEER" -eq 1 ] && PROGRAMS+=(ksnakeduel)
 [ -n "$BASELINE" ] && PROGRAMS+=(velmora-base velmora20-base)
 echo
@@ -353,18 +378,32 @@ row "exec to main window mapped" "$(ms_of velmora)" "$(peer ms_of ksnakeduel)" "
     "$(ratio "$(median_of velmora.map)" "$(median_of bare.map)")"
 row "peak resident memory (VmHWM)" "$(mib_of velmora)" "$(peer mib_of ksnakeduel)" "$(mib_of bare)" \
     "$(ratio "$(median_of velmora.hwm)" "$(median_of bare.hwm)")"
+row "control: bare with one line of text, mapped" "" "" "$(ms_of bare-label)" \
+    "$(ratio "$(median_of bare-label.map)" "$(median_of bare.map)")"
+row "control: bare with one line of text, memory" "" "" "$(mib_of bare-label)" \
+    "$(ratio "$(median_of bare-label.hwm)" "$(median_of bare.hwm)")"
 row "CPU in play at a 20 ms tick" "$(pct_of velmora20)" "$(peer pct_of ksnakeduel) at its own tick" \
     "$(pct_of bare)" "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare.cpu)")"
 row "CPU per 20 ms tick" "$(tick_of velmora20)" "" "$(tick_of bare)" \
     "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare.cpu)")"
 row "control: bare, one cell a tick by update()" "" "" "$(tick_of bare-repaint)" \
-    "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare-repaint.cpu)") (Velmora / this)"
+    "$(ratio "$(median_of bare-repaint.cpu)" "$(median_of bare.cpu)")"
 row "control: bare, one cell a tick into its backing store" "" "" "$(tick_of bare-direct)" \
-    "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare-direct.cpu)") (Velmora / this)"
+    "$(ratio "$(median_of bare-direct.cpu)" "$(median_of bare.cpu)")"
+row "control: the same, steered by the game's keys" "" "" "$(tick_of bare-direct-keys)" \
+    "$(ratio "$(median_of bare-direct-keys.cpu)" "$(median_of bare.cpu)")"
+row "floor: libxcb alone, the 20 ms tick" "" "" "$(tick_of xcb)" \
+    "$(ratio "$(median_of xcb.cpu)" "$(median_of bare.cpu)")"
+row "floor: libxcb alone, two cells a tick" "" "" "$(tick_of xcb-cells)" \
+    "$(ratio "$(median_of xcb-cells.cpu)" "$(median_of bare.cpu)")"
+echo
+echo "  Velmora against the control that does what its tick does (one paint into the backing"
+echo "  store and one flush, steered by the same keys): $(ratio "$(median_of velmora20.cpu)" "$(median_of bare-direct-keys.cpu)")"
 echo
 echo "  - medians of $ROUNDS runs, lowest to highest in brackets; CPU is the sum of /proc/PID/task/*/schedstat"
 echo "  - Velmora's CPU rows are velmora_tick20 (the game with its tick fixed at 20 ms), steered by"
 echo "    a key every 160 ms; KSnakeDuel gets an arrow key every 250 ms to keep its rounds going"
+echo "  - the control and floor rows give their own ratio to the bare Qt program"
 echo "  - goals (Velmora / bare): CPU in play at most 1.5, exec to mapped at most 1.3, memory at most 1.15"
 
 [ -n "$BASELINE" ] || exit 0

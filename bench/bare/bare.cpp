@@ -1,13 +1,16 @@
 // velmora_bare: the bare Qt 6 Widgets program the start-up script sets beside the games.
 //
-//   velmora_bare [--repaint | --repaint-now | --direct]
+//   velmora_bare [--repaint | --repaint-now | --direct | --label]
 //
 // A 507 x 469 window titled "Bare Qt 6" with a 20 ms precise timer and nothing else. With
 // --repaint each tick also changes one 20 x 20 cell and asks for it with update(), Qt's usual
 // deferred repaint; with --repaint-now it paints the cell at once with repaint(); with
-// --direct it paints the cell straight into the window's backing store and flushes it.
+// --direct it paints the cell straight into the window's backing store and flushes it. With
+// --label the window also shows one line of text in a label, in Qt's default font: what any
+// window that draws text adds to the bare one at start-up and in memory.
 #include <QApplication>
 #include <QBackingStore>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
@@ -17,7 +20,7 @@
 
 namespace {
 
-enum class Mode { Idle, Update, RepaintNow, Direct };
+enum class Mode { Idle, Update, RepaintNow, Direct, Label };
 
 class Board : public QWidget {
 public:
@@ -28,6 +31,11 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start(20);
+        if (mode == Mode::Label) {
+            auto* label = new QLabel(QStringLiteral("Старт"), this);
+            label->move(8, 0);
+            label->adjustSize();
+        }
     }
 
 protected:
@@ -41,7 +49,7 @@ private:
     QRect cell() const { return QRect(4 + 20 * (m_step % 25), 36, 20, 20); }
 
     void tick() {
-        if (m_mode == Mode::Idle)
+        if (m_mode == Mode::Idle || m_mode == Mode::Label)
             return;
         const QRect old = cell();
         ++m_step;
@@ -83,6 +91,8 @@ int main(int argc, char** argv) {
             mode = Mode::RepaintNow;
         else if (std::strcmp(argv[i], "--direct") == 0)
             mode = Mode::Direct;
+        else if (std::strcmp(argv[i], "--label") == 0)
+            mode = Mode::Label;
     }
     QApplication app(argc, argv);
     Board board(mode);

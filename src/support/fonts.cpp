@@ -41,7 +41,6 @@ Prefetch& prefetch() {
 
 struct Faces {
     QString sansSerif;
-    QString sansSerifOutline;
     QString sansSerifBold;
     QString startLabel;
     QString garamond;
@@ -62,7 +61,6 @@ Faces loadFaces() {
     prefetch().finish();
     return Faces{
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
-        loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahoma.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahomabd.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_LIBERATION_FONTS "/LiberationSans-Bold.ttf"),
                  QStringLiteral("Sans")),
@@ -74,6 +72,15 @@ Faces loadFaces() {
 const Faces& faces() {
     static const Faces loaded = loadFaces();
     return loaded;
+}
+
+// Only a scaled screen needs it, so it is not read at every start.
+const QString& sansSerifOutline() {
+    static const QString family = [] {
+        prefetch().finish();
+        return loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahoma.ttf"), QStringLiteral("Sans"));
+    }();
+    return family;
 }
 
 QFont pixelFont(const QString& family, int pixels) {
@@ -94,7 +101,7 @@ void prefetchFonts() {
 // stands in there.
 QFont defaultFont() {
     const bool scaled = qGuiApp && qGuiApp->devicePixelRatio() > 1.0;
-    return pixelFont(scaled ? faces().sansSerifOutline : faces().sansSerif, 11);
+    return pixelFont(scaled ? sansSerifOutline() : faces().sansSerif, 11);
 }
 
 QFont boldFont() {
