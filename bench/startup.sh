@@ -3,8 +3,8 @@
 #
 #   bench/startup.sh [BUILD] [--no-peer]
 #
-# BUILD is the build folder holding velmora, velmora_tick20, velmora_bare and velmora_xcbfloor (default
-# build-bench; scripts/bench builds them). Rounds are interleaved: each round runs every
+# BUILD is the build folder holding velmora, velmora_tick20, velmora_bare and velmora_xcbfloor
+# (default build-bench; scripts/bench builds them). Rounds are interleaved: each round runs every
 # program once, each under its own fresh Xvfb (with a session bus), in an order that rotates
 # from round to round. A run times the program from exec until its main window is mapped
 # (MapNotify, stamped as xev reports it), reads its peak resident memory (VmHWM) 1 s later,
@@ -221,9 +221,25 @@ play_cpu() {
     kill -0 "$APP_PID" 2>/dev/null || fail "$RUN_NAME ended during play"
 }
 
+# The game's steering: a key every 160 ms round a square. The control that takes the game's
+# keys gets these same keys at this same pace.
+steer_keys() { keys_background 160 "$WINDOW" Down Left Up Right; }
+
+# The figures of one run, appended to $TMP/NAME.map and .hwm (start-up and memory, 1 s after
+# the map) or to $TMP/NAME.cpu (the play seconds).
+record_start() {
+    sleep 1
+    echo "$MAP_MS" >>"$TMP/$RUN_NAME.map"
+    vm_hwm_kib "$APP_PID" >>"$TMP/$RUN_NAME.hwm"
+}
+record_play() {
+    play_cpu
+    echo "$PLAY_NS" >>"$TMP/$RUN_NAME.cpu"
+}
+
 # One run of one program under a fresh server; appends to $TMP/NAME.{map,hwm,cpu}.
 run_one() {
-    local name=$1 round=$2 dir="$TMP/$1-$2" n others
+    local name=$1 round=$2 dir="$TMP/$1-$2" others
     RUN_NAME=$name
     start_server "$name-$round"
     local game=$GAME game20=$GAME20
@@ -235,9 +251,7 @@ run_one() {
     velmora)
         launch "$dir" "$game"
         wait_mapped
-        sleep 1
-        echo "$MAP_MS" >>"$TMP/$name.map"
-        vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
+        record_start
         ;;
     velmora20)
         launch "$dir" "$game20"
@@ -248,7 +262,7 @@ run_one() {
         sleep 0.2
         xdotool key --window "$WINDOW" Return >/dev/null 2>&1
         # Each side of the square takes 8 ticks of 20 ms: the snake circles rows 9 to 17.
-        keys_background 160 "$WINDOW" Down Left Up Right
+        steer_keys
         play_cpu
         # Still the main window alone: a box (a lost game) would have shown another window.
         others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
@@ -261,57 +275,42 @@ run_one() {
     ksnakeduel)
         launch "$dir" "$PEER_BIN"
         wait_mapped
-        sleep 1
-        echo "$MAP_MS" >>"$TMP/$name.map"
-        vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
+        record_start
         xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
         # An arrow key starts a round; pressed again and again it starts the next one too.
         keys_background 250 "" Up
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        record_play
         ;;
     bare)
         launch "$dir" "$BARE"
         wait_mapped
-        sleep 1
-        echo "$MAP_MS" >>"$TMP/$name.map"
-        vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        record_start
+        record_play
         ;;
     bare-label)
         launch "$dir" "$BARE" --label
         wait_mapped
-        sleep 1
-        echo "$MAP_MS" >>"$TMP/$name.map"
-        vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
+        record_start
         ;;
     bare-repaint)
         launch "$dir" "$BARE" --repaint
         wait_mapped
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        record_play
         ;;
     bare-direct | bare-direct-keys)
         # Over the X socket, as the game sends its pixels (see src/app/startup.cpp); the second
         # also gets the keys the game is steered by, at the same pace.
         launch "$dir" env QT_XCB_NO_MITSHM=1 "$BARE" --direct
         wait_mapped
-        [ "$name" = bare-direct ] || keys_background 160 "$WINDOW" Down Left Up Right
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        [ "$name" = bare-direct ] || steer_keys
+        record_play
         ;;
-    xcb)
-        launch "$dir" "$XCBFLOOR"
+    xcb | xcb-cells)
+        local cells=()
+        [ "$name" = xcb ] || cells=(--cells)
+        launch "$dir" "$XCBFLOOR" "${cells[@]}"
         wait_mapped
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
-        ;;
-    xcb-cells)
-        launch "$dir" "$XCBFLOOR" --cells
-        wait_mapped
-        play_cpu
-        echo "$PLAY_NS" >>"$TMP/$name.cpu"
+        record_play
         ;;
     esac
     stop_server
@@ -371,6 +370,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 peer() { if [ "$PEER" -eq 1 ]; then "$@"; else echo "-"; fi; }
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
+# A control's or floor's row: LABEL, the FIGURE function, the PROGRAM and the figure's KIND
+# (map, hwm or cpu); its figure stands in the bare column with its own ratio to the bare window.
+control_row() {
+    row "$1" "" "" "$($2 "$3")" "$(ratio "$(median_of "$3.$4")" "$(median_of "bare.$4")")"
+}
 echo
 row "figure" "Velmora" "KSnakeDuel" "bare Qt 6" "Velmora / bare"
 row "---" "---" "---" "---" "---"
@@ -378,24 +382,17 @@ row "exec to main window mapped" "$(ms_of velmora)" "$(peer ms_of ksnakeduel)" "
     "$(ratio "$(median_of velmora.map)" "$(median_of bare.map)")"
 row "peak resident memory (VmHWM)" "$(mib_of velmora)" "$(peer mib_of ksnakeduel)" "$(mib_of bare)" \
     "$(ratio "$(median_of velmora.hwm)" "$(median_of bare.hwm)")"
-row "control: bare with one line of text, mapped" "" "" "$(ms_of bare-label)" \
-    "$(ratio "$(median_of bare-label.map)" "$(median_of bare.map)")"
-row "control: bare with one line of text, memory" "" "" "$(mib_of bare-label)" \
-    "$(ratio "$(median_of bare-label.hwm)" "$(median_of bare.hwm)")"
+control_row "control: bare with one line of text, mapped" ms_of bare-label map
+control_row "control: bare with one line of text, memory" mib_of bare-label hwm
 row "CPU in play at a 20 ms tick" "$(pct_of velmora20)" "$(peer pct_of ksnakeduel) at its own tick" \
     "$(pct_of bare)" "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare.cpu)")"
 row "CPU per 20 ms tick" "$(tick_of velmora20)" "" "$(tick_of bare)" \
     "$(ratio "$(median_of velmora20.cpu)" "$(median_of bare.cpu)")"
-row "control: bare, one cell a tick by update()" "" "" "$(tick_of bare-repaint)" \
-    "$(ratio "$(median_of bare-repaint.cpu)" "$(median_of bare.cpu)")"
-row "control: bare, one cell a tick into its backing store" "" "" "$(tick_of bare-direct)" \
-    "$(ratio "$(median_of bare-direct.cpu)" "$(median_of bare.cpu)")"
-row "control: the same, steered by the game's keys" "" "" "$(tick_of bare-direct-keys)" \
-    "$(ratio "$(median_of bare-direct-keys.cpu)" "$(median_of bare.cpu)")"
-row "floor: libxcb alone, the 20 ms tick" "" "" "$(tick_of xcb)" \
-    "$(ratio "$(median_of xcb.cpu)" "$(median_of bare.cpu)")"
-row "floor: libxcb alone, two cells a tick" "" "" "$(tick_of xcb-cells)" \
-    "$(ratio "$(median_of xcb-cells.cpu)" "$(median_of bare.cpu)")"
+control_row "control: bare, one cell a tick by update()" tick_of bare-repaint cpu
+control_row "control: bare, one cell a tick into its backing store" tick_of bare-direct cpu
+control_row "control: the same, steered by the game's keys" tick_of bare-direct-keys cpu
+control_row "floor: libxcb alone, the 20 ms tick" tick_of xcb cpu
+control_row "floor: libxcb alone, two cells a tick" tick_of xcb-cells cpu
 echo
 echo "  Velmora against the control that does what its tick does (one paint into the backing"
 echo "  store and one flush, steered by the same keys): $(ratio "$(median_of velmora20.cpu)" "$(median_of bare-direct-keys.cpu)")"
