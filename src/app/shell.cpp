@@ -5,6 +5,7 @@
 #include "support/errorreport.h"
 #include "support/fonts.h"
 #include "support/label.h"
+#include "support/mainform.h"
 #include "support/messagebox.h"
 #include "support/rasterview.h"
 #include "support/spinedit.h"
@@ -132,6 +133,7 @@ void TForm1::showEvent(QShowEvent* event) {
     // frame the window manager draws around it.
     if (!event->spontaneous() && !placed) {
         placed = true;
+        setMainForm(this);
         centreonscreen(this);
     }
 }
