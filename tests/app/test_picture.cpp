@@ -130,9 +130,13 @@ ShownText panelline(QPlainTextEdit* panel, int n) {
 }
 
 std::optional<ShownText> findtext(TForm1& f, const QString& control) {
-    for (Label* label : {f.Label1, f.Label2, f.Label3, f.Label4, f.Label5, f.Label6, f.Label7,
-                         f.Label8, f.Label9, f.Label10, f.Label11, f.Label12})
-        if (label->objectName() == control)
+    const std::pair<Label*, const char*> labels[] = {
+        {f.Label1, "Label1"},   {f.Label2, "Label2"},   {f.Label3, "Label3"},
+        {f.Label4, "Label4"},   {f.Label5, "Label5"},   {f.Label6, "Label6"},
+        {f.Label7, "Label7"},   {f.Label8, "Label8"},   {f.Label9, "Label9"},
+        {f.Label10, "Label10"}, {f.Label11, "Label11"}, {f.Label12, "Label12"}};
+    for (const auto& [label, name] : labels)
+        if (control == QLatin1String(name))
             return labeltext(label);
     if (control == QLatin1String("CheckBox1"))
         return checkboxtext(f.CheckBox1);
@@ -281,17 +285,6 @@ QString checktext(const ShownText& t, bool cutAtRight) {
         .arg(faults.join(QStringLiteral("; ")));
 }
 
-void nameControls(TForm1& f) {
-    const std::pair<QWidget*, const char*> named[] = {
-        {f.Label1, "Label1"},   {f.Label2, "Label2"},   {f.Label3, "Label3"},
-        {f.Label4, "Label4"},   {f.Label5, "Label5"},   {f.Label6, "Label6"},
-        {f.Label7, "Label7"},   {f.Label8, "Label8"},   {f.Label9, "Label9"},
-        {f.Label10, "Label10"}, {f.Label11, "Label11"}, {f.Label12, "Label12"}};
-    for (const auto& [widget, name] : named)
-        if (widget->objectName().isEmpty())
-            widget->setObjectName(QLatin1String(name));
-}
-
 // Records whose holders are wider than the panel: the first and the last row.
 QByteArray longnamesfile() {
     QStringList lines = defaultrecordtable();
@@ -359,7 +352,6 @@ void PictureTest::textShownWhole() {
     GameFixture game(&bytes);
     game.create();
     TForm1& f = game.form();
-    nameControls(f);
 
     if (state == State::Panel || state == State::PanelLongNames) {
         game.key(Qt::Key_H);
