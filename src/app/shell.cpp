@@ -94,6 +94,10 @@ void TForm1::createcontrols() {
     Memo2->setGeometry(144, 152, 209, 193);
     Memo2->setReadOnly(true);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // No scroll bars: a bar would cover the last row and the right edge. A line wider than the
+    // box is cut at its edge, and the 14 lines of a filled panel fit its height.
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setTabChangesFocus(true);
     Memo2->setFocusPolicy(Qt::StrongFocus);
     {
