@@ -24,6 +24,11 @@ public:
     int newestx() const { return at(m_items.size() - 2); }
     int newesty() const { return at(m_items.size() - 1); }
 
+    // The cells the list holds, header aside: cell 0 is the oldest, cellcount() - 1 the newest.
+    int cellcount() const { return static_cast<int>(m_items.size() / 2); }
+    int cellx(int n) const { return at(2 * static_cast<std::size_t>(n)); }
+    int celly(int n) const { return at(2 * static_cast<std::size_t>(n) + 1); }
+
 private:
     int at(std::size_t i) const;
 
