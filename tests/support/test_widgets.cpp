@@ -1,6 +1,7 @@
 // The toolkit pieces the windows stand on: error box, key codes, spin box, timer, boxes, labels.
 #include "common/modalanswerer.h"
 #include "support/errorreport.h"
+#include "support/fonts.h"
 #include "support/keycodes.h"
 #include "support/label.h"
 #include "support/messagebox.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -96,6 +98,8 @@ private Q_SLOTS:
     void shortenedErrorText();
     void guardedShowsTheErrorBox_data();
     void guardedShowsTheErrorBox();
+    void errorReportFitsTheScreen_data();
+    void errorReportFitsTheScreen();
     void virtualKeyCodes_data();
     void virtualKeyCodes();
     void spinStepsWithinLimits_data();
@@ -117,6 +121,7 @@ private Q_SLOTS:
 
 void WidgetsTest::initTestCase() {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setFont(defaultFont()); // as the game sets it: the boxes show it
 }
 
 void WidgetsTest::errorReportText_data() {
@@ -230,8 +235,9 @@ void WidgetsTest::guardedShowsTheErrorBox() {
     QCOMPARE(box.icon, int(QMessageBox::Critical));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     if (failure == 3) {
-        const qsizetype limit = errorReportLimit();
-        QVERIFY2(limit >= 80 && limit < 1000000, qPrintable(QString::number(limit)));
+        const qsizetype limit = errorReportLimit(QStringLiteral("'%1' is not a valid integer value")
+                                                     .arg(QString(1000000, QLatin1Char('9'))));
+        QVERIFY2(limit >= 333 && limit < 1000000, qPrintable(QString::number(limit)));
         QCOMPARE(box.text.size(), limit + 2); // with the ellipsis and the full stop
         QCOMPARE(box.text.count(QLatin1Char('9')), limit - 31);
         QVERIFY(box.text.endsWith(text.mid(5)));
@@ -239,6 +245,72 @@ void WidgetsTest::guardedShowsTheErrorBox() {
         QCOMPARE(box.text, text);
     }
     QCOMPARE(answerer.pending(), 0);
+}
+
+void WidgetsTest::errorReportFitsTheScreen_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("whole"); // else cut: its start, an ellipsis, the rule, the stop
+    const QString rule = QStringLiteral("' is not a valid integer value");
+    const QString words = QStringLiteral("9 ").repeated(500000);
+
+    QTest::newRow("a short text") << "'12a" + rule << true;
+    QTest::newRow("300 sevens and an x: 333 characters")
+        << "'" + QString(300, u'7') + "x" + rule << true;
+    QTest::newRow("1500 sevens and an x") << "'" + QString(1500, u'7') + "x" + rule << true;
+    QTest::newRow("a megabyte of digits") << "'" + QString(1000000, u'9') + rule << false;
+    QTest::newRow("a megabyte of words") << "'" + words + rule << false;
+    QTest::newRow("a file name of a megabyte")
+        << "Cannot open file " + QString(1000000, u'a') << false;
+}
+
+// Read back from the box as shown, with its own geometry and the font of its text.
+void WidgetsTest::errorReportFitsTheScreen() {
+    QFETCH(QString, message);
+    QFETCH(bool, whole);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect box;
+    QFont font;
+    ModalAnswerer answerer;
+    answerer.act([&](QWidget* shown) {
+        box = shown->frameGeometry();
+        if (const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            font = label->font();
+        ModalAnswerer::pressButton(shown, QStringLiteral("OK"));
+    });
+
+    QVERIFY(!guarded([&] { throw ToolkitError(message); }));
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const QString shown = answerer.seen().front().text;
+    const QString geometry =
+        QStringLiteral("%1 characters in a box of %2 x %3 at %4, %5 on %6 x %7")
+            .arg(shown.size())
+            .arg(box.width())
+            .arg(box.height())
+            .arg(box.x())
+            .arg(box.y())
+            .arg(screen.width())
+            .arg(screen.height());
+    // However wide Qt makes a box for a word longer than a line, it stays within the height.
+    QVERIFY2(box.top() >= screen.top() && box.bottom() <= screen.bottom(), qPrintable(geometry));
+    if (whole) {
+        QCOMPARE(shown, message + QLatin1Char('.'));
+        return;
+    }
+    const QChar ellipsis(0x2026);
+    const qsizetype cut = shown.indexOf(ellipsis);
+    QVERIFY2(cut > 0, qPrintable(shown.left(40)));
+    QVERIFY(message.startsWith(shown.left(cut)));
+    const QString after = shown.mid(cut + 1);
+    QVERIFY(message.endsWith(after.chopped(1)) || after == QStringLiteral("."));
+    QVERIFY(shown.endsWith(QLatin1Char('.')));
+    // Not cut to a few lines: wrapped as wide as the box lets its text be when it wraps it
+    // (half the screen, at most 500 pixels), the text fills more than half the screen's height.
+    const QRect lines =
+        QFontMetrics(font).boundingRect(QRect(0, 0, qMin(screen.width() / 2, 500), 1000000),
+                                        Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
+    QVERIFY2(lines.height() > screen.height() / 2,
+             qPrintable(geometry + QStringLiteral(", %1 px of lines").arg(lines.height())));
 }
 
 void WidgetsTest::virtualKeyCodes_data() {
