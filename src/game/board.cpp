@@ -1,8 +1,6 @@
 // The board: drawing the empty grid, painting and probing cells, finding an empty cell.
 #include "app/tform1.h"
 
-#include <bitset>
-
 namespace {
 constexpr int kCell = 20;
 constexpr int kColumns = 25;
@@ -47,30 +45,15 @@ int TForm1::Random(int range) {
 
 namespace {
 
-// The board's cells that a trail list holds, by row * 25 + column.
-using CellSet = std::bitset<kColumns * kRows>;
-
-CellSet trailcells(const TrailList& trail) {
-    CellSet cells;
-    for (int n = 0; n < trail.cellcount(); ++n) {
-        const int column = trail.cellx(n) / kCell;
-        const int row = trail.celly(n) / kCell;
-        if (column >= 0 && column < kColumns && row >= 0 && row < kRows)
-            cells.set(static_cast<std::size_t>(row * kColumns + column));
-    }
-    return cells;
-}
-
 // An empty cell for food or poison: silver, and not one of the trail's cells.
-bool isempty(const TForm1& form, int column, int row, const CellSet& trail) {
-    return form.probecell(kCell * column, kCell * row) == clSilver &&
-           !trail.test(static_cast<std::size_t>(row * kColumns + column));
+bool isempty(const TForm1& form, int x, int y) {
+    return form.probecell(x, y) == clSilver && !form.ListBox1.holds(x, y);
 }
 
-bool anyempty(const TForm1& form, const CellSet& trail) {
-    for (int row = 0; row < kRows; ++row)
-        for (int column = 0; column < kColumns; ++column)
-            if (isempty(form, column, row, trail))
+bool anyempty(const TForm1& form) {
+    for (int y = 0; y < kRows * kCell; y += kCell)
+        for (int x = 0; x < kColumns * kCell; x += kCell)
+            if (isempty(form, x, y))
                 return true;
     return false;
 }
@@ -80,13 +63,12 @@ bool anyempty(const TForm1& form, const CellSet& trail) {
 bool TForm1::randomemptycell(int& x, int& y) {
     // A silver cell still in the trail list was cleared by a tick that kept the snake's
     // tail; whatever is put there is cleared when the tail next leaves it.
-    const CellSet trail = trailcells(ListBox1);
     for (int draws = 0;; ++draws) {
-        if (draws == kDrawsBeforeCheck && !anyempty(*this, trail))
+        if (draws == kDrawsBeforeCheck && !anyempty(*this))
             return false;
         const int column = Random(kColumns);
         const int row = Random(kRows);
-        if (isempty(*this, column, row, trail)) {
+        if (isempty(*this, kCell * column, kCell * row)) {
             x = kCell * column;
             y = kCell * row;
             return true;

@@ -408,8 +408,8 @@ void Soak::checkTick() {
     // The trail's cells: food and poison are never placed on one, and the head paints over
     // whatever it enters, so none of them is blue or red.
     std::array<bool, 500> listed{};
-    for (int n = 0; n < trail.cellcount(); ++n)
-        listed[static_cast<std::size_t>(trail.celly(n) / 20 * 25 + trail.cellx(n) / 20)] = true;
+    trail.forEachCell(
+        [&listed](int x, int y) { listed[static_cast<std::size_t>(y / 20 * 25 + x / 20)] = true; });
 
     int food = 0;
     int heads = 0;
