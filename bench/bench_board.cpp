@@ -57,6 +57,31 @@ void runSearchBench() {
         if (wrong > 0)
             table.note(QStringLiteral("%1: %2 WRONG ANSWERS").arg(name).arg(wrong));
     }
+    {
+        // The search also skips the snake's own cells: a 480-cell snake over columns 0 to 23,
+        // the last column's upper half silver, its lower half red.
+        f.beginplay();
+        for (int r = 10; r < 20; ++r)
+            game.paint(24, r, clRed);
+        game.placeSnake(closedLoop(0, 0, 24, 20));
+        GameWindow::settle();
+        std::vector<double> samples;
+        int wrong = 0;
+        for (int i = 0; i < 20000; ++i) {
+            int x = -1;
+            int y = -1;
+            const auto t0 = Clock::now();
+            const bool found = f.randomemptycell(x, y);
+            const auto t1 = Clock::now();
+            samples.push_back(microsecondsBetween(t0, t1));
+            if (!found || x != 480 || y >= 200)
+                ++wrong;
+        }
+        const QString name = QStringLiteral("search, 10 silver cells, 480-cell snake");
+        table.row(name, summarize(samples), QStringLiteral("µs"));
+        if (wrong > 0)
+            table.note(QStringLiteral("%1: %2 WRONG ANSWERS").arg(name).arg(wrong));
+    }
     table.note(QStringLiteral("each call timed alone; the board is left unchanged by the search; "
                               "goal: median < 50 µs with one silver cell left"));
     table.print();

@@ -114,15 +114,18 @@ public:
     void paintcell(int x, int y);
     // The colour at the cell's centre (x+10, y+10); clInvalid when that lies off the board.
     TColor probecell(int x, int y) const;
-    // Draws a column 0..24 then a row 0..19 until the cell probes silver, and stores it in
-    // (x, y). Returns false, drawing nothing, when no cell on the board is silver.
+    // Finds a cell for new food or poison: draws a column 0..24 then a row 0..19 until the
+    // cell probes silver and is none of the trail list's cells, and stores it in (x, y).
+    // Returns false, drawing nothing, when no cell is so empty. A silver cell can still be in
+    // the trail list: a tick with a teal target, or a kept tail after a teal mark, clears a
+    // cell on the board that the list keeps; what was put there would be cleared when the
+    // tail next leaves it. The head may still move into such a cell.
     bool randomemptycell(int& x, int& y);
     // Seeds the game's random generator (FormCreate seeds it from the clock).
     void seedrandom(quint32 seed);
 
 private:
     int Random(int range);
-    bool anysilvercell() const;
 
     std::mt19937 randomgenerator;
 

@@ -43,21 +43,32 @@ int TForm1::Random(int range) {
     return std::uniform_int_distribution<int>(0, range - 1)(randomgenerator);
 }
 
-bool TForm1::anysilvercell() const {
+namespace {
+
+// An empty cell for food or poison: silver, and not one of the trail's cells.
+bool isempty(const TForm1& form, int x, int y) {
+    return form.probecell(x, y) == clSilver && !form.ListBox1.holds(x, y);
+}
+
+bool anyempty(const TForm1& form) {
     for (int y = 0; y < kRows * kCell; y += kCell)
         for (int x = 0; x < kColumns * kCell; x += kCell)
-            if (probecell(x, y) == clSilver)
+            if (isempty(form, x, y))
                 return true;
     return false;
 }
 
+} // namespace
+
 bool TForm1::randomemptycell(int& x, int& y) {
+    // A silver cell still in the trail list was cleared by a tick that kept the snake's
+    // tail; whatever is put there is cleared when the tail next leaves it.
     for (int draws = 0;; ++draws) {
-        if (draws == kDrawsBeforeCheck && !anysilvercell())
+        if (draws == kDrawsBeforeCheck && !anyempty(*this))
             return false;
         const int column = Random(kColumns);
         const int row = Random(kRows);
-        if (probecell(kCell * column, kCell * row) == clSilver) {
+        if (isempty(*this, kCell * column, kCell * row)) {
             x = kCell * column;
             y = kCell * row;
             return true;

@@ -24,6 +24,19 @@ public:
     int newestx() const { return at(m_items.size() - 2); }
     int newesty() const { return at(m_items.size() - 1); }
 
+    // Whether (x, y) is one of the cells the list holds.
+    bool holds(int x, int y) const {
+        for (std::size_t i = 0; i + 1 < m_items.size(); i += 2)
+            if (m_items[i] == x && m_items[i + 1] == y)
+                return true;
+        return false;
+    }
+    // Calls visit(x, y) for each cell the list holds, oldest first.
+    template <typename Visit> void forEachCell(Visit&& visit) const {
+        for (std::size_t i = 0; i + 1 < m_items.size(); i += 2)
+            visit(m_items[i], m_items[i + 1]);
+    }
+
 private:
     int at(std::size_t i) const;
 

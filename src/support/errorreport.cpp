@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTextLayout>
 
 #include <exception>
 
@@ -41,18 +44,96 @@ QString shortenedErrorText(const QString& message, qsizetype limit) {
     return message.left(limit) + ellipsis;
 }
 
-qsizetype errorReportLimit() {
-    const QFontMetrics metrics(QApplication::font("QMessageBox"));
+namespace {
+
+// Whether text, laid out in font and wrapped at the area's width (between words, or within a
+// word wider than a line), takes no more than the area's height.
+bool fitsarea(const QString& text, const QFont& font, const QSize& area) {
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator); // as the box's label breaks it
+    QTextLayout layout(lines, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    bool fits = true;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(area.width());
+        height += line.height();
+        if (height > area.height()) {
+            fits = false;
+            break;
+        }
+    }
+    layout.endLayout();
+    return fits;
+}
+
+// The room an error box has for its text on the primary screen, and the text's font. The box
+// wraps a long text at half the screen's available width, at most 500 pixels (QMessageBox's
+// own rule), less its icon and margins; it grows no taller than the screen less its button
+// row and margins. They are measured on a box made as the error box is, never shown.
+struct TextRoom {
+    QFont font;
+    QSize area;
+};
+
+TextRoom errorboxroom() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize area = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
-    const qsizetype perLine = area.width() / qMax(1, metrics.averageCharWidth());
-    const qsizetype lines = area.height() / qMax(1, metrics.lineSpacing());
-    return qMax<qsizetype>(80, perLine * lines);
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QStringLiteral("x"));
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QFont font = label ? label->font() : box.font();
+    const QSize text = label ? label->sizeHint() : QSize(0, QFontMetrics(font).height());
+    const QSize chrome = box.sizeHint() - text;
+    const int width = qMin(available.width() / 2, 500) - chrome.width();
+    return {font, QSize(qMax(1, width), qMax(1, available.height() - chrome.height()))};
+}
+
+} // namespace
+
+qsizetype errorReportLimit(const QString& message) {
+    const TextRoom room = errorboxroom();
+    const QFont& font = room.font;
+    const QSize& area = room.area;
+    const auto fits = [&](qsizetype limit) {
+        return fitsarea(errorReportText(shortenedErrorText(message, limit)), font, area);
+    };
+    // No character that shows is narrower than a pixel, so no more characters than this fit;
+    // a longer message is never laid out whole.
+    const qsizetype lines = area.height() / qMax(1, QFontMetrics(font).lineSpacing()) + 1;
+    const qsizetype bound = qsizetype(qMax(1, area.width())) * lines;
+
+    // Limits that double until the report no longer fits, then halving between the last
+    // that fits and the first that does not: the layouts stay within about twice a boxful.
+    qsizetype fitting = 0;
+    qsizetype failing = -1;
+    for (qsizetype limit = 256;; limit *= 2) {
+        const qsizetype tried = qMin(limit, qMin(message.size(), bound));
+        if (!fits(tried)) {
+            failing = tried;
+            break;
+        }
+        fitting = tried;
+        if (tried == message.size() || tried == bound)
+            return tried;
+    }
+    while (failing - fitting > 1) {
+        const qsizetype middle = fitting + (failing - fitting) / 2;
+        if (fits(middle))
+            fitting = middle;
+        else
+            failing = middle;
+    }
+    return fitting;
 }
 
 void ShowErrorReport(const QString& message) {
     ShowOkBox(QMessageBox::Critical,
-              errorReportText(shortenedErrorText(message, errorReportLimit())));
+              errorReportText(shortenedErrorText(message, errorReportLimit(message))));
 }
 
 bool guarded(const std::function<void()>& handler) {

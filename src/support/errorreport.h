@@ -15,14 +15,21 @@ QString errorReportText(const QString& message);
 // any other message keeps its start.
 QString shortenedErrorText(const QString& message, qsizetype limit);
 
-// How many characters of the box's font a screen can show: as many lines as the primary
-// screen is high, each as wide as the screen. A failure message longer than that is shown cut.
-qsizetype errorReportLimit();
+// The longest limit, in characters, for shortenedErrorText(message, limit) whose report (as
+// errorReportText makes it) fits the error box on one screen: laid out in the box's font and
+// wrapped where the box wraps a long text (half the primary screen's available width, at most
+// 500 pixels, less the box's icon and margins), between words or, in a word longer than a
+// line, anywhere, its lines take no more than the screen's available height less the box's
+// button row and margins. message.size() when the whole report fits; 0 when not even the rule
+// with an ellipsis fits. A message of more characters than the box has pixels in a line times
+// its lines is never laid out whole: a 1 MB message costs layouts of about two boxfuls.
+qsizetype errorReportLimit(const QString& message);
 
 // Shows the error box: caption the application title, an error icon, one "OK" button, the
-// text errorReportText(shortenedErrorText(message, errorReportLimit())), application-modal,
-// centred on the screen. So a 1 MB rejected score shows as its start, an ellipsis and the
-// rule, at once, instead of a box laid out around the whole text.
+// text errorReportText(shortenedErrorText(message, errorReportLimit(message))),
+// application-modal, centred on the screen. So a report that fits a screen is shown whole,
+// and a 1 MB rejected score shows as its start, an ellipsis and the rule, at once, instead of
+// a box laid out around the whole text.
 void ShowErrorReport(const QString& message);
 
 // Runs a handler. A ToolkitError or any other exception stops the handler where it was thrown

@@ -1,4 +1,5 @@
-// The poison-period spin box: typed numbers, stepping within limits, clamping on focus loss.
+// The poison-period spin box: typed text kept, stepping within limits, clamping as the focus
+// leaves.
 #include "support/spinedit.h"
 
 #include "support/intparse.h"
@@ -76,8 +77,18 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     return on;
 }
 
-void SpinEdit::bringWithinLimits(int typed) {
-    const int v = qBound(m_min, typed, m_max);
+template <typename Handler> void SpinEdit::keepingText(Handler&& handler) {
+    const QString typed = lineEdit()->text();
+    handler();
+    if (lineEdit()->text() != typed)
+        lineEdit()->setText(typed);
+}
+
+void SpinEdit::bringWithinLimits() {
+    int typed = 0;
+    if (!typedNumber(lineEdit()->text(), typed) || (typed >= m_min && typed <= m_max))
+        return;
+    const int v = typed < m_min ? m_min : m_max;
     setValue(v);
     lineEdit()->setText(textFromValue(v));
 }
@@ -88,18 +99,33 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // Enter takes the value as QSpinBox reads it, and would show it so.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        keepingText([&] { QSpinBox::keyPressEvent(event); });
+        return;
+    }
     QSpinBox::keyPressEvent(event);
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event) {
-    // Read before Qt's own focus-out handling, which puts back the last valid value.
-    const int typed = Value();
-    QSpinBox::focusOutEvent(event);
-    bringWithinLimits(typed);
+    keepingText([&] { QSpinBox::focusOutEvent(event); });
+    // The focus goes with the window, or to a popup menu, and comes back to the box.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        bringWithinLimits();
 }
 
 void SpinEdit::changeEvent(QEvent* event) {
-    QSpinBox::changeEvent(event);
+    // The window's deactivation takes the value as QSpinBox reads it, and would show it so.
+    keepingText([&] { QSpinBox::changeEvent(event); });
     if (event->type() == QEvent::EnabledChange && !isEnabled())
-        bringWithinLimits(Value());
+        bringWithinLimits();
+}
+
+void SpinEdit::showEvent(QShowEvent* event) {
+    keepingText([&] { QSpinBox::showEvent(event); });
+}
+
+void SpinEdit::hideEvent(QHideEvent* event) {
+    keepingText([&] { QSpinBox::hideEvent(event); });
 }

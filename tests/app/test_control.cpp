@@ -183,6 +183,8 @@ private Q_SLOTS:
     void noControlHasFocusDuringAGame();
     void upDownOnFocusedSpinBoxStepAndSteer_data();
     void upDownOnFocusedSpinBoxStepAndSteer();
+    void typedPeriodAtGameStart_data();
+    void typedPeriodAtGameStart();
     void minimisingDoesNotPause();
     void focusComesBackOnActivation_data();
     void focusComesBackOnActivation();
@@ -812,6 +814,64 @@ void ControlTest::upDownOnFocusedSpinBoxStepAndSteer() {
     QCOMPARE(f.SpinEdit1->Value(), after);
     QVERIFY(hasfocus(f.SpinEdit1));
     QCOMPARE(f.Label1->text(), kStart);
+}
+
+void ControlTest::typedPeriodAtGameStart_data() {
+    QTest::addColumn<QString>("typed"); // "" is Backspace on the selected text
+    QTest::addColumn<QString>("shown"); // the spin box's text during and after the game
+    QTest::addColumn<QString>("record");
+
+    QTest::newRow("+5 stays +5, period 5") << "+5"
+                                           << "+5"
+                                           << "50";
+    QTest::newRow("02 stays 02, period 2") << "02"
+                                           << "02"
+                                           << "20";
+    QTest::newRow("15 shows 10, period 10") << "15"
+                                            << "10"
+                                            << "0";
+    QTest::newRow("0 shows 1, period 1") << "0"
+                                         << "1"
+                                         << "0";
+    QTest::newRow("minus alone stays, period 1") << "-"
+                                                 << "-"
+                                                 << "0";
+    QTest::newRow("empty stays empty, period 1") << ""
+                                                 << ""
+                                                 << "0";
+}
+
+void ControlTest::typedPeriodAtGameStart() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, record);
+    const QByteArray bytes = distinctrecordsfile();
+    GameFixture game(&bytes);
+    game.create();
+    TForm1& f = game.form();
+    QLineEdit* edit = f.SpinEdit1->findChild<QLineEdit*>();
+    f.SpinEdit1->setFocus(Qt::TabFocusReason);
+    QVERIFY(hasfocus(f.SpinEdit1));
+    f.SpinEdit1->selectAll();
+    if (typed.isEmpty())
+        game.key(Qt::Key_Backspace);
+    else
+        QTest::keyClicks(f.SpinEdit1, typed);
+    QCOMPARE(edit->text(), typed);
+
+    // Enter in the box starts the game, which disables the box: the record shown is the one
+    // of the period the box reads.
+    game.key(Qt::Key_Return);
+    QCOMPARE(f.Label1->text(), kStop);
+    QVERIFY(!f.SpinEdit1->isEnabled());
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(f.Label10->text(), record);
+
+    game.key(Qt::Key_Escape);
+    QCOMPARE(f.Label1->text(), kStart);
+    QVERIFY(f.SpinEdit1->isEnabled());
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(game.answerer().seen().size(), 0);
 }
 
 void ControlTest::minimisingDoesNotPause() {

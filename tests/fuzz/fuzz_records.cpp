@@ -359,7 +359,7 @@ void runInput(const std::uint8_t* data, std::size_t size) {
         // A rejected text longer than a screen can show is shown cut, with the rule whole.
         const QString rule =
             QStringLiteral("'") + recordScore + QStringLiteral("' is not a valid integer value");
-        const QString expected = errorReportText(shortenedErrorText(rule, errorReportLimit()));
+        const QString expected = errorReportText(shortenedErrorText(rule, errorReportLimit(rule)));
         if (boxes.winnerDialogs != 0 || boxes.messages != QStringList{expected} ||
             boxes.icons.front() != QMessageBox::Critical)
             mismatch("an unreadable record did not give its error report:", recordScore);

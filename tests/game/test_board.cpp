@@ -41,6 +41,8 @@ private Q_SLOTS:
     void randomEmptyCellDrawsColumnThenRow_data();
     void randomEmptyCellDrawsColumnThenRow();
     void randomEmptyCellOnAFullBoard();
+    void randomEmptyCellSkipsTrailCells_data();
+    void randomEmptyCellSkipsTrailCells();
 };
 
 void BoardTest::beginplayDrawsTheEmptyGrid() {
@@ -266,6 +268,55 @@ void BoardTest::randomEmptyCellOnAFullBoard() {
     f.paintcell(300, 200);
     QVERIFY(f.randomemptycell(x, y));
     QCOMPARE(QPoint(x, y), QPoint(300, 200));
+}
+
+void BoardTest::randomEmptyCellSkipsTrailCells_data() {
+    QTest::addColumn<QList<QPoint>>("silver");
+    QTest::addColumn<QList<QPoint>>("trail"); // oldest first
+    QTest::addColumn<QList<QPoint>>("answers");
+
+    const QPoint a(0, 0);
+    const QPoint b(240, 180);
+    const QPoint c(480, 380);
+    const QPoint d(100, 100);
+    QTest::newRow("one silver cell listed, two not")
+        << QList<QPoint>{a, b, c} << QList<QPoint>{QPoint(220, 180), b, QPoint(260, 180)}
+        << QList<QPoint>{a, c};
+    QTest::newRow("listed twice, and the tail")
+        << QList<QPoint>{a, b, c, d} << QList<QPoint>{a, QPoint(20, 0), a, b}
+        << QList<QPoint>{c, d};
+    // The search must end when every silver cell is listed.
+    QTest::newRow("every silver cell listed")
+        << QList<QPoint>{a, b} << QList<QPoint>{a, QPoint(20, 0), QPoint(20, 20), b}
+        << QList<QPoint>{};
+}
+
+void BoardTest::randomEmptyCellSkipsTrailCells() {
+    QFETCH(QList<QPoint>, silver);
+    QFETCH(QList<QPoint>, trail);
+    QFETCH(QList<QPoint>, answers);
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create(77);
+    TForm1& f = game.form();
+    fillexcept(f, silver);
+    game.settrail(trail);
+    const QImage before = snapshot(f);
+    QList<int> hits(answers.size(), 0);
+    for (int n = 0; n < 200; ++n) {
+        int x = -1;
+        int y = -1;
+        const bool found = f.randomemptycell(x, y);
+        QCOMPARE(found, !answers.isEmpty());
+        if (!found)
+            break;
+        QVERIFY2(answers.contains(QPoint(x, y)),
+                 qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        ++hits[answers.indexOf(QPoint(x, y))];
+    }
+    for (int h : hits)
+        QVERIFY(h > 0);
+    QCOMPARE(snapshot(f), before);
 }
 
 QTEST_MAIN(BoardTest)

@@ -135,6 +135,7 @@ public:
     int panels = 0;
     int unreadableRecords = 0;
     int fullBoards = 0;
+    qint64 listedEmptyCells = 0; // silver cells still in the trail, summed over the ticks
     qint64 rssWarm = -1;
     qint64 rssEnd = -1;
     int strayTicks() const { return m_strayTicks; }
@@ -404,6 +405,12 @@ void Soak::checkTick() {
         m_f.heady > 380 || m_f.heady % 20 != 0)
         QFAIL(qPrintable(QStringLiteral("head at (%1, %2)").arg(m_f.headx).arg(m_f.heady)));
 
+    // The trail's cells: food and poison are never placed on one, and the head paints over
+    // whatever it enters, so none of them is blue or red.
+    std::array<bool, 500> listed{};
+    trail.forEachCell(
+        [&listed](int x, int y) { listed[static_cast<std::size_t>(y / 20 * 25 + x / 20)] = true; });
+
     int food = 0;
     int heads = 0;
     int bites = 0;
@@ -416,6 +423,14 @@ void Soak::checkTick() {
                                      .arg(x)
                                      .arg(y)
                                      .arg(colour, 6, 16, QLatin1Char('0'))));
+            if (listed[static_cast<std::size_t>(y / 20 * 25 + x / 20)]) {
+                if (colour == clBlue || colour == clRed)
+                    QFAIL(qPrintable(QStringLiteral("%1 on (%2, %3), a cell of the trail")
+                                         .arg(colour == clBlue ? "food" : "poison")
+                                         .arg(x)
+                                         .arg(y)));
+                listedEmptyCells += colour == clSilver ? 1 : 0;
+            }
             if (colour == clBlue) {
                 ++food;
                 m_food = QPoint(x, y);
@@ -820,6 +835,8 @@ void SoakTest::botPlaysManyGames() {
           "%d unreadable records, %d records panels, %d ticks on a board without an empty cell",
           soak.gameOvers[0], soak.gameOvers[1], soak.gameOvers[2], soak.pauses, soak.failedStarts,
           soak.unreadableRecords, soak.panels, soak.fullBoards);
+    qInfo("soak: %lld cell-ticks of a silver cell still in the trail list",
+          static_cast<long long>(soak.listedEmptyCells));
     if (QTest::currentTestFailed()) {
         qInfo("soak: failed after tick %lld of seed %u", static_cast<long long>(soak.ticks), seed);
         return;

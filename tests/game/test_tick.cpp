@@ -149,6 +149,8 @@ private Q_SLOTS:
     void foodCycle();
     void poisonEveryPeriodTicks_data();
     void poisonEveryPeriodTicks();
+    void nothingPlacedWhereTheTailWillClear_data();
+    void nothingPlacedWhereTheTailWillClear();
 };
 
 void TickTest::tickRules_data() {
@@ -727,6 +729,79 @@ void TickTest::poisonEveryPeriodTicks() {
     }
     QCOMPARE(f.Label4->text(), QStringLiteral("89")); // ten blocked ticks
     QVERIFY(f.Timer1->enabled());
+}
+
+void TickTest::nothingPlacedWhereTheTailWillClear_data() {
+    QTest::addColumn<bool>("poison"); // poison placed in the gap, else food eaten in it
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        QTest::addRow("food, seed %u", seed) << false << seed;
+        QTest::addRow("poison, seed %u", seed) << true << seed;
+    }
+}
+
+// A U-shaped snake bites its second cell, so the snake holds that cell twice. The poison it
+// takes as its tail leaves the older hold loses the teal mark, and the next move clears the
+// cell although the newer hold still lists it. With poison everywhere else, the board then has
+// two silver cells: that one, and the cell the tail left first. Food eaten, or poison due, at
+// that moment goes to the cell the tail left first; the snake then follows its own tail, and
+// when the tail leaves the newer hold, what was placed is still on the board.
+void TickTest::nothingPlacedWhereTheTailWillClear() {
+    QFETCH(bool, poison);
+    QFETCH(quint32, seed);
+    const QByteArray bytes = defaultrecordsfile();
+    GameFixture game(&bytes);
+    game.create(seed);
+    TForm1& f = game.form();
+    startgame(game, poison, 5);
+    const QPoint held = cell(6, 5);   // bitten, then cleared while still listed
+    const QPoint vacant = cell(5, 5); // the first cell the tail leaves
+    const QChar placed = QLatin1Char(poison ? 'P' : 'F');
+    game.paintboard(pic(
+        {{2, "PPPPPP."}, {4, poison ? "PPPPPP.P" : "PPPPPP.F"}, {5, "PPPPPGGG"}, {6, "PPPPPPHG"}},
+        'P'));
+    game.settrail({cell(5, 5), cell(6, 5), cell(7, 5), cell(7, 6), cell(6, 6)});
+    f.Label4->setText(QStringLiteral("9"));
+    f.movecount = 0;
+    const auto letter = [&](const QPoint& c) { return game.board()[c.y() / 20][c.x() / 20]; };
+    const auto silvercells = [&] {
+        QList<QPoint> cells;
+        const QStringList rows = game.board();
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 25; ++c)
+                if (rows[r][c] == QLatin1Char('.'))
+                    cells << cell(c, r);
+        return cells;
+    };
+
+    // Up: bite, the teal mark, poison (the tail kept), a move that clears the held cell; then
+    // right and down through poison to the food next to the tail; then after the tail.
+    const QString turns = QStringLiteral("88886222248");
+    const int placing = poison ? 5 : 7; // poison due at the 5th tick, food eaten at the 7th
+    for (int t = 1; t <= turns.size(); ++t) {
+        f.direction = turns[t - 1].digitValue();
+        f.Timer1Timer();
+        QVERIFY(f.Timer1->enabled());
+        if (t == 4) {
+            QCOMPARE(silvercells(), (QList<QPoint>{vacant, held}));
+            QVERIFY(game.trail().contains(held));
+        }
+        if (t == placing) {
+            QCOMPARE(letter(vacant), placed);
+            QCOMPARE(letter(held), QLatin1Char('.'));
+        }
+    }
+
+    // The tail has left the held cell (the head has just entered it), and the placed cell
+    // holds what was placed.
+    QCOMPARE(QPoint(f.headx, f.heady), held);
+    QCOMPARE(game.trail().count(held), 1);
+    QCOMPARE(letter(vacant), placed);
+    QCOMPARE(count(game.board(), QLatin1Char('.')), 0);
+    QCOMPARE(count(game.board(), QLatin1Char('F')), poison ? 0 : 1);
+    QCOMPARE(f.Label2->text(), QString::fromLatin1(poison ? "0" : "1"));
+    QCOMPARE(f.Label4->text(), QString::fromLatin1(poison ? "4" : "5"));
+    QCOMPARE(game.answerer().seen().size(), 0);
 }
 
 QTEST_MAIN(TickTest)

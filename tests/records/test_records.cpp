@@ -316,9 +316,12 @@ void RecordsTest::unparsableRecordReportedAfterStop_data() {
     QTest::newRow("record line missing from a short file")
         << defaultrecordtable().mid(0, 10) << QStringLiteral("'' is not a valid integer value.");
     // Laid out whole, the box would take seconds to open: it shows what a screen can hold.
+    const QString megabyte(1000000, u'x');
+    const qsizetype limit = errorReportLimit(QStringLiteral("'") + megabyte +
+                                             QStringLiteral("' is not a valid integer value"));
     QTest::newRow("a megabyte on the record line")
-        << tablewith(13, QString(1000000, u'x'), QStringLiteral("Анна"))
-        << QStringLiteral("'") + QString(errorReportLimit() - 31, u'x') +
+        << tablewith(13, megabyte, QStringLiteral("Анна"))
+        << QStringLiteral("'") + QString(limit - 31, u'x') +
                QStringLiteral("…' is not a valid integer value.");
 }
 

@@ -1,6 +1,7 @@
 // The toolkit pieces the windows stand on: error box, key codes, spin box, timer, boxes, labels.
 #include "common/modalanswerer.h"
 #include "support/errorreport.h"
+#include "support/fonts.h"
 #include "support/keycodes.h"
 #include "support/label.h"
 #include "support/messagebox.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -39,13 +42,28 @@ bool nearlycentred(const QPoint& offset) {
     return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
 }
 
+// Notes the reason of each focus loss of the widget it watches.
+class FocusOutReasons : public QObject {
+public:
+    QList<Qt::FocusReason> reasons;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut)
+            reasons << static_cast<QFocusEvent*>(event)->reason();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A shown, active window holding a spin box and a line edit to take the focus from it.
 struct SpinWindow {
     QWidget window;
     SpinEdit* spin;
     QLineEdit* other;
+    FocusOutReasons focusOuts;
 
     SpinWindow() : spin(new SpinEdit(&window, 1, 10, 5)), other(new QLineEdit(&window)) {
+        spin->installEventFilter(&focusOuts);
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(spin);
         layout->addWidget(other);
@@ -80,12 +98,14 @@ private Q_SLOTS:
     void shortenedErrorText();
     void guardedShowsTheErrorBox_data();
     void guardedShowsTheErrorBox();
+    void errorReportFitsTheScreen_data();
+    void errorReportFitsTheScreen();
     void virtualKeyCodes_data();
     void virtualKeyCodes();
     void spinStepsWithinLimits_data();
     void spinStepsWithinLimits();
-    void spinTypedValueBroughtWithinLimits_data();
-    void spinTypedValueBroughtWithinLimits();
+    void spinTypedTextKeptOrBroughtWithinLimits_data();
+    void spinTypedTextKeptOrBroughtWithinLimits();
     void timerSameIntervalKeepsCountdown();
     void timerNewIntervalRestartsCountdown();
     void timerEnableStartsAndDisableStops();
@@ -101,6 +121,7 @@ private Q_SLOTS:
 
 void WidgetsTest::initTestCase() {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setFont(defaultFont()); // as the game sets it: the boxes show it
 }
 
 void WidgetsTest::errorReportText_data() {
@@ -214,8 +235,9 @@ void WidgetsTest::guardedShowsTheErrorBox() {
     QCOMPARE(box.icon, int(QMessageBox::Critical));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     if (failure == 3) {
-        const qsizetype limit = errorReportLimit();
-        QVERIFY2(limit >= 80 && limit < 1000000, qPrintable(QString::number(limit)));
+        const qsizetype limit = errorReportLimit(QStringLiteral("'%1' is not a valid integer value")
+                                                     .arg(QString(1000000, QLatin1Char('9'))));
+        QVERIFY2(limit >= 333 && limit < 1000000, qPrintable(QString::number(limit)));
         QCOMPARE(box.text.size(), limit + 2); // with the ellipsis and the full stop
         QCOMPARE(box.text.count(QLatin1Char('9')), limit - 31);
         QVERIFY(box.text.endsWith(text.mid(5)));
@@ -223,6 +245,72 @@ void WidgetsTest::guardedShowsTheErrorBox() {
         QCOMPARE(box.text, text);
     }
     QCOMPARE(answerer.pending(), 0);
+}
+
+void WidgetsTest::errorReportFitsTheScreen_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("whole"); // else cut: its start, an ellipsis, the rule, the stop
+    const QString rule = QStringLiteral("' is not a valid integer value");
+    const QString words = QStringLiteral("9 ").repeated(500000);
+
+    QTest::newRow("a short text") << "'12a" + rule << true;
+    QTest::newRow("300 sevens and an x: 333 characters")
+        << "'" + QString(300, u'7') + "x" + rule << true;
+    QTest::newRow("1500 sevens and an x") << "'" + QString(1500, u'7') + "x" + rule << true;
+    QTest::newRow("a megabyte of digits") << "'" + QString(1000000, u'9') + rule << false;
+    QTest::newRow("a megabyte of words") << "'" + words + rule << false;
+    QTest::newRow("a file name of a megabyte")
+        << "Cannot open file " + QString(1000000, u'a') << false;
+}
+
+// Read back from the box as shown, with its own geometry and the font of its text.
+void WidgetsTest::errorReportFitsTheScreen() {
+    QFETCH(QString, message);
+    QFETCH(bool, whole);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect box;
+    QFont font;
+    ModalAnswerer answerer;
+    answerer.act([&](QWidget* shown) {
+        box = shown->frameGeometry();
+        if (const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            font = label->font();
+        ModalAnswerer::pressButton(shown, QStringLiteral("OK"));
+    });
+
+    QVERIFY(!guarded([&] { throw ToolkitError(message); }));
+
+    QCOMPARE(answerer.seen().size(), 1);
+    const QString shown = answerer.seen().front().text;
+    const QString geometry =
+        QStringLiteral("%1 characters in a box of %2 x %3 at %4, %5 on %6 x %7")
+            .arg(shown.size())
+            .arg(box.width())
+            .arg(box.height())
+            .arg(box.x())
+            .arg(box.y())
+            .arg(screen.width())
+            .arg(screen.height());
+    // However wide Qt makes a box for a word longer than a line, it stays within the height.
+    QVERIFY2(box.top() >= screen.top() && box.bottom() <= screen.bottom(), qPrintable(geometry));
+    if (whole) {
+        QCOMPARE(shown, message + QLatin1Char('.'));
+        return;
+    }
+    const QChar ellipsis(0x2026);
+    const qsizetype cut = shown.indexOf(ellipsis);
+    QVERIFY2(cut > 0, qPrintable(shown.left(40)));
+    QVERIFY(message.startsWith(shown.left(cut)));
+    const QString after = shown.mid(cut + 1);
+    QVERIFY(message.endsWith(after.chopped(1)) || after == QStringLiteral("."));
+    QVERIFY(shown.endsWith(QLatin1Char('.')));
+    // Not cut to a few lines: wrapped as wide as the box lets its text be when it wraps it
+    // (half the screen, at most 500 pixels), the text fills more than half the screen's height.
+    const QRect lines =
+        QFontMetrics(font).boundingRect(QRect(0, 0, qMin(screen.width() / 2, 500), 1000000),
+                                        Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
+    QVERIFY2(lines.height() > screen.height() / 2,
+             qPrintable(geometry + QStringLiteral(", %1 px of lines").arg(lines.height())));
 }
 
 void WidgetsTest::virtualKeyCodes_data() {
@@ -298,65 +386,205 @@ void WidgetsTest::spinStepsWithinLimits() {
     QCOMPARE(w.text(), QString::number(after));
 }
 
-void WidgetsTest::spinTypedValueBroughtWithinLimits_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("whileTyped"); // Value() before the box lets go of it
-    QTest::addColumn<int>("how"); // 0: focus moves away, 1: disabled unfocused, 2: Up, 3: Down
-    QTest::addColumn<int>("after");
+// How the typed text is left: each way the focus can leave the box, disabling, and the keys.
+enum class Leave {
+    Tab,            // Tab to the next control
+    Click,          // a click on another control
+    WindowFocus,    // the window itself takes the focus, as a game start does
+    DisableFocused, // disabled while it has the focus, as a game start does
+    DisableAlone,   // disabled while another control has the focus
+    OtherWindow,    // another window activated, then this one again
+    Minimise,       // the window minimised, then restored
+    Popup,          // a popup menu opened over it, then closed
+    Enter,          // the Enter key
+    Up,             // the Up key
+    Down,           // the Down key
+};
+Q_DECLARE_METATYPE(Leave)
 
-    QTest::newRow("15, focus out") << "15" << 15 << 0 << 10;
-    QTest::newRow("15, disabled while unfocused") << "15" << 15 << 1 << 10;
-    QTest::newRow("15, Up key") << "15" << 15 << 2 << 10;
-    QTest::newRow("-3, focus out") << "-3" << -3 << 0 << 1;
-    QTest::newRow("-3, disabled while unfocused") << "-3" << -3 << 1 << 1;
-    QTest::newRow("-3, Up key") << "-3" << -3 << 2 << 1;
-    QTest::newRow("15, Down key") << "15" << 15 << 3 << 10;
-    QTest::newRow("-3, Down key") << "-3" << -3 << 3 << 1;
-    QTest::newRow("empty, focus out") << "" << 1 << 0 << 1;
-    QTest::newRow("empty, disabled while unfocused") << "" << 1 << 1 << 1;
-    QTest::newRow("minus alone, focus out") << "-" << 1 << 0 << 1;
-    QTest::newRow("7, focus out") << "7" << 7 << 0 << 7;
-    QTest::newRow("+4, disabled while unfocused") << "+4" << 4 << 1 << 4;
-    QTest::newRow("0, focus out") << "0" << 0 << 0 << 1;
-    QTest::newRow("letters are not taken") << "x8y" << 8 << 0 << 8;
-    QTest::newRow("spaces are not taken") << " 6 " << 6 << 0 << 6;
-    QTest::newRow("leading zeros") << "007" << 7 << 0 << 7;
-    // A text the integer parse rejects reads as 1, however large it looks.
-    QTest::newRow("beyond 32 bits, focus out") << "99999999999" << 1 << 0 << 1;
-    QTest::newRow("beyond 32 bits, disabled") << "99999999999" << 1 << 1 << 1;
-    QTest::newRow("beyond 32 bits, Up key") << "99999999999" << 1 << 2 << 2;
-    QTest::newRow("sign after digits") << "5-" << 1 << 0 << 1;
-    QTest::newRow("two signs") << "--5" << 1 << 0 << 1;
-    QTest::newRow("largest int, Up key") << "2147483647" << 2147483647 << 2 << 10;
-    QTest::newRow("smallest int, focus out") << "-2147483648" << int(INT_MIN) << 0 << 1;
+void WidgetsTest::spinTypedTextKeptOrBroughtWithinLimits_data() {
+    QTest::addColumn<QString>("keys");  // typed after selecting all ("" is Backspace)
+    QTest::addColumn<QString>("typed"); // the text the keys leave: only digits and signs
+    QTest::addColumn<int>("value");     // Value() while it is typed
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<QString>("text"); // the text afterwards
+    QTest::addColumn<int>("valueAfter");
+
+    const struct {
+        const char* keys;
+        const char* typed;
+        int value;
+        const char* limited; // the text once brought within the limits
+    } texts[] = {
+        {"+7", "+7", 7, "+7"},
+        {"05", "05", 5, "05"},
+        {"007", "007", 7, "007"},
+        {"7", "7", 7, "7"},
+        {"10", "10", 10, "10"},
+        {"1", "1", 1, "1"},
+        {"x8y", "8", 8, "8"},   // letters are not taken
+        {" 6 ", "6", 6, "6"},   // nor spaces
+        {"15", "15", 15, "10"}, // beyond a limit: the limit, once the focus has gone
+        {"0", "0", 0, "1"},
+        {"+0", "+0", 0, "1"},
+        {"-3", "-3", -3, "1"},
+        {"2147483647", "2147483647", INT_MAX, "10"},
+        {"-2147483648", "-2147483648", INT_MIN, "1"},
+        // A text the integer parse rejects reads as 1, however large it looks, and stays.
+        {"", "", 1, ""},
+        {"-", "-", 1, "-"},
+        {"99999999999", "99999999999", 1, "99999999999"},
+        {"5-", "5-", 1, "5-"},
+        {"--5", "--5", 1, "--5"},
+    };
+    const struct {
+        Leave leave;
+        const char* name;
+    } leaves[] = {
+        {Leave::Tab, "Tab"},
+        {Leave::Click, "click on another control"},
+        {Leave::WindowFocus, "window takes the focus"},
+        {Leave::DisableFocused, "disabled while focused"},
+        {Leave::DisableAlone, "disabled while unfocused"},
+        {Leave::OtherWindow, "another window and back"},
+        {Leave::Minimise, "minimised and restored"},
+        {Leave::Popup, "popup menu"},
+        {Leave::Enter, "Enter"},
+        {Leave::Up, "Up key"},
+        {Leave::Down, "Down key"},
+    };
+    for (const auto& t : texts) {
+        for (const auto& l : leaves) {
+            const QString typed = QString::fromLatin1(t.typed);
+            QString text = typed;
+            int after = t.value;
+            switch (l.leave) {
+            case Leave::Tab:
+            case Leave::Click:
+            case Leave::WindowFocus:
+            case Leave::DisableFocused:
+            case Leave::DisableAlone:
+                text = QString::fromLatin1(t.limited);
+                after = qBound(1, t.value, 10);
+                break;
+            case Leave::Up:
+            case Leave::Down: {
+                // A step goes to the next value within the limits and shows it; at the limit
+                // it steps in that direction (a text read as 1 included), nothing happens.
+                const int step = l.leave == Leave::Up ? 1 : -1;
+                if (t.value != (step > 0 ? 10 : 1)) {
+                    after = int(qBound(qint64(1), qint64(t.value) + step, qint64(10)));
+                    text = QString::number(after);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            QTest::addRow("'%s', %s", t.keys, l.name)
+                << QString::fromLatin1(t.keys) << typed << t.value << l.leave << text << after;
+        }
+    }
 }
 
-void WidgetsTest::spinTypedValueBroughtWithinLimits() {
+void WidgetsTest::spinTypedTextKeptOrBroughtWithinLimits() {
+    QFETCH(QString, keys);
     QFETCH(QString, typed);
-    QFETCH(int, whileTyped);
-    QFETCH(int, how);
-    QFETCH(int, after);
+    QFETCH(int, value);
+    QFETCH(Leave, leave);
+    QFETCH(QString, text);
+    QFETCH(int, valueAfter);
     SpinWindow w;
-    QVERIFY(w.spin->hasFocus() || w.spin->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(w.spin->hasFocus());
     // Disabling must bring the value within limits by itself, not only through the focus
     // loss it causes, so then the keys are typed while another control has the focus.
-    if (how == 1)
+    if (leave == Leave::DisableAlone)
         w.other->setFocus();
 
-    w.type(typed);
-    QCOMPARE(w.spin->Value(), whileTyped);
+    w.type(keys);
+    QCOMPARE(w.text(), typed);
+    QCOMPARE(w.spin->Value(), value);
 
-    if (how == 0) {
-        w.other->setFocus();
+    // Each way is checked to reach the box as the focus loss it stands for, if any; the ways
+    // that leave the window or open a popup leave the focus on the box within the window.
+    w.focusOuts.reasons.clear();
+    QList<Qt::FocusReason> reasons;
+    bool focusStays = true;
+    switch (leave) {
+    case Leave::Tab:
+        QTest::keyClick(w.spin, Qt::Key_Tab);
         QVERIFY(w.other->hasFocus());
-    } else if (how == 1) {
+        reasons = {Qt::TabFocusReason};
+        focusStays = false;
+        break;
+    case Leave::Click:
+        QTest::mouseClick(w.other, Qt::LeftButton);
+        QVERIFY(w.other->hasFocus());
+        reasons = {Qt::MouseFocusReason};
+        focusStays = false;
+        break;
+    case Leave::WindowFocus:
+        w.window.setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), &w.window);
+        reasons = {Qt::OtherFocusReason};
+        focusStays = false;
+        break;
+    case Leave::DisableFocused:
         w.spin->setEnabled(false);
-    } else {
-        QTest::keyClick(w.spin, how == 2 ? Qt::Key_Up : Qt::Key_Down);
+        reasons = w.focusOuts.reasons; // whichever way Qt moves the focus on
+        QCOMPARE(reasons.size(), 1);
+        focusStays = false;
+        break;
+    case Leave::DisableAlone:
+        w.spin->setEnabled(false);
+        focusStays = false;
+        break;
+    case Leave::OtherWindow: {
+        QWidget another;
+        another.show();
+        another.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&another));
+        QVERIFY(!w.window.isActiveWindow());
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        reasons = {Qt::ActiveWindowFocusReason};
+        break;
     }
+    case Leave::Minimise:
+        // The window is hidden and shown again; whether it is deactivated meanwhile is up
+        // to the window system (offscreen it is not).
+        w.window.showMinimized();
+        QTRY_VERIFY(w.window.isMinimized());
+        w.window.showNormal();
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        if (!w.focusOuts.reasons.isEmpty())
+            reasons = {Qt::ActiveWindowFocusReason};
+        break;
+    case Leave::Popup: {
+        QMenu menu(&w.window);
+        menu.addAction(QStringLiteral("Step up"));
+        menu.popup(w.spin->mapToGlobal(QPoint(0, w.spin->height())));
+        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        menu.close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        reasons = {Qt::PopupFocusReason};
+        break;
+    }
+    case Leave::Enter:
+        QTest::keyClick(w.spin, Qt::Key_Return);
+        break;
+    case Leave::Up:
+    case Leave::Down:
+        QTest::keyClick(w.spin, leave == Leave::Up ? Qt::Key_Up : Qt::Key_Down);
+        break;
+    }
+    QCOMPARE(w.focusOuts.reasons, reasons);
+    if (focusStays)
+        QCOMPARE(QApplication::focusWidget(), w.spin);
 
-    QCOMPARE(w.spin->Value(), after);
-    QCOMPARE(w.text(), QString::number(after));
+    QCOMPARE(w.text(), text);
+    QCOMPARE(w.spin->Value(), valueAfter);
 }
 
 void WidgetsTest::timerSameIntervalKeepsCountdown() {
