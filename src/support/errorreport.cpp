@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <exception>
@@ -93,6 +94,38 @@ TextRoom errorboxroom() {
     return {font, QSize(qMax(1, width), qMax(1, available.height() - chrome.height()))};
 }
 
+// The text with a zero-width space between the characters of each word wider than a line of
+// the box (never inside a character: between graphemes), so that the box's label, which wraps
+// between words only, breaks such a word at the box's edge instead of cutting it off there.
+QString breakablewords(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        const bool space = text.at(start).isSpace();
+        while (end < text.size() && text.at(end).isSpace() == space)
+            ++end;
+        const QString run = text.mid(start, end - start);
+        if (space || metrics.horizontalAdvance(run) <= width) {
+            out += run;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0;
+                 at = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += QChar(0x200B);
+                out += run.mid(from, at - from);
+                from = at;
+            }
+        }
+        start = end;
+    }
+    return out;
+}
+
 } // namespace
 
 qsizetype errorReportLimit(const QString& message) {
@@ -132,8 +165,9 @@ qsizetype errorReportLimit(const QString& message) {
 }
 
 void ShowErrorReport(const QString& message) {
-    ShowOkBox(QMessageBox::Critical,
-              errorReportText(shortenedErrorText(message, errorReportLimit(message))));
+    const QString text = errorReportText(shortenedErrorText(message, errorReportLimit(message)));
+    const TextRoom room = errorboxroom();
+    ShowOkBox(QMessageBox::Critical, breakablewords(text, room.font, room.area.width()));
 }
 
 bool guarded(const std::function<void()>& handler) {

@@ -29,7 +29,9 @@ qsizetype errorReportLimit(const QString& message);
 // text errorReportText(shortenedErrorText(message, errorReportLimit(message))),
 // application-modal, centred on the screen. So a report that fits a screen is shown whole,
 // and a 1 MB rejected score shows as its start, an ellipsis and the rule, at once, instead of
-// a box laid out around the whole text.
+// a box laid out around the whole text. A word wider than a line of the box (a rejected text
+// is often one) is broken at the box's edge: the box's text holds a zero-width space between
+// its characters, which the box does not show.
 void ShowErrorReport(const QString& message);
 
 // Runs a handler. A ToolkitError or any other exception stops the handler where it was thrown

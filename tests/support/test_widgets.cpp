@@ -238,9 +238,11 @@ void WidgetsTest::guardedShowsTheErrorBox() {
         const qsizetype limit = errorReportLimit(QStringLiteral("'%1' is not a valid integer value")
                                                      .arg(QString(1000000, QLatin1Char('9'))));
         QVERIFY2(limit >= 333 && limit < 1000000, qPrintable(QString::number(limit)));
-        QCOMPARE(box.text.size(), limit + 2); // with the ellipsis and the full stop
-        QCOMPARE(box.text.count(QLatin1Char('9')), limit - 31);
-        QVERIFY(box.text.endsWith(text.mid(5)));
+        // Read without the zero-width spaces that let the long word break.
+        const QString shown = QString(box.text).remove(QChar(0x200B));
+        QCOMPARE(shown.size(), limit + 2); // with the ellipsis and the full stop
+        QCOMPARE(shown.count(QLatin1Char('9')), limit - 31);
+        QVERIFY(shown.endsWith(text.mid(5)));
     } else {
         QCOMPARE(box.text, text);
     }
@@ -270,18 +272,24 @@ void WidgetsTest::errorReportFitsTheScreen() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect box;
     QFont font;
+    int labelwidth = 0;        // the width the box gives its text
+    int widestunbreakable = 0; // the widest piece of its text that the label cannot break
     ModalAnswerer answerer;
     answerer.act([&](QWidget* shown) {
         box = shown->frameGeometry();
-        if (const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        if (const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             font = label->font();
+            labelwidth = label->contentsRect().width();
+            widestunbreakable = label->minimumSizeHint().width();
+        }
         ModalAnswerer::pressButton(shown, QStringLiteral("OK"));
     });
 
     QVERIFY(!guarded([&] { throw ToolkitError(message); }));
 
     QCOMPARE(answerer.seen().size(), 1);
-    const QString shown = answerer.seen().front().text;
+    // The zero-width spaces that let a long word break are not part of what is read.
+    const QString shown = QString(answerer.seen().front().text).remove(QChar(0x200B));
     const QString geometry =
         QStringLiteral("%1 characters in a box of %2 x %3 at %4, %5 on %6 x %7")
             .arg(shown.size())
@@ -291,8 +299,13 @@ void WidgetsTest::errorReportFitsTheScreen() {
             .arg(box.y())
             .arg(screen.width())
             .arg(screen.height());
-    // However wide Qt makes a box for a word longer than a line, it stays within the height.
-    QVERIFY2(box.top() >= screen.top() && box.bottom() <= screen.bottom(), qPrintable(geometry));
+    // The box stays on the screen, and no line of its text runs past the label's edge: a word
+    // longer than a line is broken there, not cut off.
+    QVERIFY2(screen.contains(box), qPrintable(geometry));
+    QVERIFY2(widestunbreakable <= labelwidth,
+             qPrintable(geometry + QStringLiteral(", a piece %1 px wide in a label of %2 px")
+                                       .arg(widestunbreakable)
+                                       .arg(labelwidth)));
     if (whole) {
         QCOMPARE(shown, message + QLatin1Char('.'));
         return;
