@@ -32,7 +32,8 @@
 # by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
 # folder is removed (kept after a failure, or always when XV_KEEP=1, and its path printed).
 #
-# Environment: XV_WAIT (seconds to wait for a window, default 10). A test may set XV_SCREEN
+# Environment: XV_WAIT (the longest wait for a window or a change, in seconds, default 30:
+# generous, since a wait ends as soon as what it waits for happens). A test may set XV_SCREEN
 # (the Xvfb screen, default 1024x768x24) before xv_init, and XV_GAME_ENV (an array of NAME=VALUE)
 # before xv_launch to start the game with more variables set, and XV_GAME_WRAP (an array: a
 # command that execs the game, e.g. prlimit --fsize=N -- or setpriv --reuid=...) to start the
@@ -57,7 +58,7 @@ XV_FRAME=()
 XV_FAILED=0
 XV_WINDOW=""
 XV_PIXELS=()
-XV_WAIT=${XV_WAIT:-10}
+XV_WAIT=${XV_WAIT:-30}
 XV_SCREEN=${XV_SCREEN:-1024x768x24}
 XV_GAME_ENV=(${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"})
 XV_CONVERT=/usr/bin/convert
@@ -760,6 +761,27 @@ xv_wait_head() {
         sleep 0.1
     done
     xv_fail "the head is not $want $at after $limit s (it is at $cell)"
+}
+
+# Prints a digest of a rectangle of a window's client area, to see it change.
+xv_area_digest() {
+    local id=$1 x=$2 y=$3 w=$4 h=$5 file="$XV_TMP/area.png"
+    rm -f "$file"
+    "$XV_IMPORT" -window "$id" -crop "${w}x${h}+${x}+${y}" +repage "$file" 2>"$XV_TMP/import.log" ||
+        xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
+    "$XV_CONVERT" "$file" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# Waits until a rectangle of a window no longer shows what DIGEST (from xv_area_digest) was:
+#   xv_wait_area_change ID X Y W H DIGEST "what should change"
+xv_wait_area_change() {
+    local id=$1 x=$2 y=$3 w=$4 h=$5 before=$6 what=$7 i
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        [ "$(xv_area_digest "$id" "$x" "$y" "$w" "$h")" != "$before" ] && return 0
+        xv_game_alive || xv_fail "the game ended while waiting: $what"
+        sleep 0.1
+    done
+    xv_fail "nothing changed within $XV_WAIT s: $what"
 }
 
 # Counts the records panel's black text pixels in a fresh grab of the main window.
