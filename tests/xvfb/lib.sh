@@ -361,11 +361,24 @@ xv_paste() {
         xv_fail "xdotool could not press Ctrl+V: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
+# Moves the pointer to (x, y) of the screen and waits until it is there (xdotool's --sync
+# waits for a motion, and none comes when the pointer is there already).
+xv_pointer() {
+    local x=$1 y=$2
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$x y:$y" ] && return 0
+    xdotool mousemove --sync "$x" "$y" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not move the pointer to ($x, $y): $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
 # Clicks the left button at client coordinates (x, y) of a window.
 xv_click() {
-    local id=$1 x=$2 y=$3
-    xdotool mousemove --sync --window "$id" "$x" "$y" click 1 ||
-        xv_fail "xdotool could not click at ($x, $y) in window $id"
+    local id=$1 x=$2 y=$3 ax ay
+    read -r ax ay < <(xwininfo -id "$id" 2>/dev/null |
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+    [ -n "$ay" ] || xv_fail "cannot read where window $id is"
+    xv_pointer $((ax + x)) $((ay + y))
+    xdotool click 1 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not click at ($x, $y) in window $id: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
 # Grabs the client area of a window into a PNG file.

@@ -12,7 +12,7 @@ report=()
 press() {
     xdotool key "$@" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
 }
-xdotool mousemove --sync 5 5 # off every window the game opens
+xv_pointer 5 5 # off every window the game opens
 report+=("focus before the game: $(xv_x_focus)")
 
 dir=$(xv_play_dir)
@@ -30,7 +30,7 @@ report+=("main window: focus on it")
 
 # Keys start and stop a game; without poison nothing but the wall ends it.
 xv_click "$main" 280 16
-xdotool mousemove --sync 5 5
+xv_pointer 5 5
 xv_wait_focus "$main"
 press Return
 xv_wait_link "$main" hidden

@@ -13,7 +13,7 @@ xv_two_monitors
 left=(0 0 1280 1024) right=(1280 0 1280 1024)
 report=()
 # The pointer rests on the right monitor, away from where the windows open.
-xdotool mousemove --sync 1920 900
+xv_pointer 1920 900
 
 # --- first start in an empty folder: the question comes before the main window exists
 dir=$(xv_play_dir)
@@ -29,9 +29,9 @@ report+=("main on L $(xv_assert_centred_on "$main" "the main window (primary mon
 
 # --- the game-over box: a game without poison run up into the wall
 xv_activate "$main"
-xdotool mousemove --sync 1920 900
+xv_pointer 1920 900
 xv_click "$main" 280 16 # untick poison: nothing but the wall can end the game
-xdotool mousemove --sync 1920 900
+xv_pointer 1920 900
 xv_key "$main" Return
 xv_wait_link "$main" hidden
 xv_key "$main" Up
@@ -50,7 +50,7 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 xv_wait_settled "$main"
 xv_activate "$main"
-xdotool mousemove --sync 1920 900
+xv_pointer 1920 900
 xv_key "$main" Return
 xv_wait_window "Velmora"
 box=$XV_WINDOW
@@ -67,7 +67,7 @@ xv_wait_settled "$main"
 xv_frame "$main"
 [ "${XV_FRAME[0]}" -ge 1280 ] || xv_fail "the main window did not move to the right monitor (frame ${XV_FRAME[*]})"
 # Now the pointer rests on the left monitor.
-xdotool mousemove --sync 640 900
+xv_pointer 640 900
 xv_activate "$main"
 xv_key "$main" Return
 xv_wait_window "Velmora"
