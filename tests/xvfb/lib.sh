@@ -153,7 +153,7 @@ xv_reap() {
 
 xv_require() {
     local tool
-    for tool in Xvfb xdotool xwininfo xprop od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
+    for tool in Xvfb xdotool xwininfo xprop xset od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
         command -v "$tool" >/dev/null 2>&1 ||
             xv_fail "'$tool' is not installed (scripts/setup test installs it)"
     done
@@ -177,6 +177,10 @@ xv_start_x() {
     [ -n "$n" ] || xv_fail "Xvfb gave no display number within 10 s"
     export DISPLAY=":$n"
     xdotool getmouselocation >/dev/null 2>&1 || xv_fail "cannot talk to Xvfb on $DISPLAY"
+    # No key repeats: on a loaded machine xdotool may let go of a key only after the repeat
+    # delay, and the repeats would go to whatever took the focus meanwhile (a Return that
+    # opens a box would close it again at once).
+    xset r off 2>"$XV_TMP/xset.log" || xv_fail "xset could not switch key repeat off: $(head -n1 "$XV_TMP/xset.log")"
 }
 
 # Checks the tools, sets XV_GAME from the first argument, makes the temporary folder, starts Xvfb.
