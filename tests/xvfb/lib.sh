@@ -314,20 +314,22 @@ xv_wait_gone() {
 }
 
 # Sends key strokes (xdotool key names: Return, Escape, Pause, Up, h...) to a window.
-# A key that closes its window (Return on a message box) makes the window vanish between the press
-# and the release; xdotool then stops with BadWindow, which is no failure.
+# xdotool picks the way for each press and each release on its own: through the real keyboard
+# (XTEST) while the window has the X focus, as a synthetic event sent to the window otherwise.
+# A key that closes its window (Return on a message box) moves the focus between its press and
+# its release: the press went through the keyboard, the release is sent to a window that is
+# going (BadWindow, which is no failure) or gone, and the X server keeps the key held down; it
+# would then swallow the next press of that key (key repeat is off). So every key is let go
+# through the keyboard afterwards (the server ignores the release of a key that is up).
 xv_key() {
-    local id=$1
+    local id=$1 rc=0
     shift
-    xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" && return 0
-    if ! xv_window_exists "$id"; then
-        # xdotool presses a key through XTEST when the window has the X focus; stopped before
-        # the release, it leaves the key held down, and the server repeats it into whatever
-        # window has the focus next. Let go of it.
-        xdotool keyup "$@" 2>/dev/null || true
-        return 0
-    fi
-    xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+    xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" || rc=$?
+    xdotool keyup "$@" 2>/dev/null || true
+    [ "$rc" -eq 0 ] && return 0
+    xv_window_exists "$id" && [ "$(xwininfo -id "$id" 2>/dev/null | grep -c 'IsViewable')" -gt 0 ] &&
+        xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+    return 0
 }
 
 xv_window_exists() {
