@@ -899,8 +899,9 @@ xv_two_monitors() {
     local w h
     command -v xrandr >/dev/null 2>&1 || xv_fail "'xrandr' is not installed (scripts/setup test installs x11-xserver-utils)"
     read -r w h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
-    xrandr --setmonitor L "$((w / 2))/338x$h/270+0+0" none >/dev/null 2>&1 &&
-        xrandr --setmonitor R "$((w / 2))/338x$h/270+$((w / 2))+0" none >/dev/null 2>&1 ||
+    if ! xrandr --setmonitor L "$((w / 2))/338x$h/270+0+0" none >/dev/null 2>&1 ||
+        ! xrandr --setmonitor R "$((w / 2))/338x$h/270+$((w / 2))+0" none >/dev/null 2>&1; then
         xv_fail "xrandr could not split the screen into two monitors"
+    fi
     xrandr --listmonitors | grep -q ' L ' || xv_fail "xrandr lists no monitor L: $(xrandr --listmonitors | tr '\n' ' ')"
 }
