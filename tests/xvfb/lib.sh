@@ -15,13 +15,13 @@
 #   xv_pass "what was shown"
 #
 # Functions: xv_init, xv_play_dir, xv_launch, xv_game_alive, xv_wait_window, xv_wait_gone,
-# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_click,
+# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_pointer, xv_click,
 # xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
 # xv_fail, xv_pass; for desktops: xv_each_wm, xv_activate, xv_minimise, xv_other_window,
 # xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_assert_centred_on, xv_count_colour,
 # xv_head_cell, xv_end_game, xv_open_winner_dialog; waits on what the game shows: xv_x_focus,
 # xv_wait_focus, xv_link_shown, xv_wait_link, xv_wait_head, xv_panel_text, xv_wait_panel,
-# xv_keys_done; window positions from the X server's events: xv_watch_frames,
+# xv_keys_done, xv_area_digest, xv_wait_area_change; window positions from the X server's events: xv_watch_frames,
 # xv_frame_positions, xv_assert_stays; two monitors: xv_two_monitors.
 #
 # Waiting: a test waits on what the next step needs (a window mapped, the X focus on a window,
