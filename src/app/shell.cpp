@@ -4,6 +4,7 @@
 #include "records/recordtable.h"
 #include "support/errorreport.h"
 #include "support/fonts.h"
+#include "support/inputfocus.h"
 #include "support/label.h"
 #include "support/mainform.h"
 #include "support/messagebox.h"
@@ -139,6 +140,8 @@ void TForm1::showEvent(QShowEvent* event) {
         placed = true;
         setMainForm(this);
         centreonscreen(this);
+        // Without a window manager nobody else gives the window the keyboard.
+        keepinputfocus(this);
     }
 }
 

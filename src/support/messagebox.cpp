@@ -1,6 +1,9 @@
 // Plain and confirmation message boxes, application-modal, and window frames centred on screen.
 #include "support/messagebox.h"
 
+#include "support/mainform.h"
+#include "support/x11desktop.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -21,9 +24,25 @@ QMargins frameof(const QWidget* window) {
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// Moves the window so that a frame of the given margins around it is centred on the screen.
+// The monitor a window of the game is centred on: the one the main window is on, or the
+// primary one while there is no main window and for the main window itself. A new window
+// opens on the monitor under the pointer, which is none of these.
+QScreen* screenfor(const QWidget* window) {
+    const QWidget* main = mainForm();
+    if (main && main != window && main->isVisible()) {
+        // The monitor that holds the centre of the main window's frame (Qt keeps screen() on
+        // the one the window was on until its centre leaves it).
+        if (QScreen* screen = QGuiApplication::screenAt(main->frameGeometry().center()))
+            return screen;
+        if (main->screen())
+            return main->screen();
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// Moves the window so that a frame of the given margins around it is centred on its monitor.
 void placeframe(QWidget* window, const QMargins& frame) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = screenfor(window);
     if (!screen)
         return;
     QRect outer(QPoint(0, 0), window->size().grownBy(frame));
@@ -101,10 +120,12 @@ void execCentred(GameBox& box) {
 void centreonscreen(QWidget* window) {
     QMargins frame = frameof(window);
     if (frame.isNull()) {
-        frame = lastframe;
         // A window that is created does not take the frame into its position: the client's
-        // corner is what is placed, so the frame can be allowed for here.
+        // corner is what is placed, so the frame can be allowed for here. The window manager
+        // tells the frame it will draw before the window is mapped, so that the window opens
+        // where it stays; one that does not tell is assumed to draw the last frame seen.
         window->winId();
+        frame = frameextentsbeforemapping(window).value_or(lastframe);
         new FrameWatch(window, frame);
     }
     placeframe(window, frame);

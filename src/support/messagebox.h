@@ -20,11 +20,12 @@ bool ConfirmYesNo(const QString& text);
 // (default and escape), shown as all the game's boxes are. Returns when it is closed.
 void ShowOkBox(QMessageBox::Icon icon, const QString& text);
 
-// Centres a top-level window on the primary screen's available area by its frame (title bar
-// and borders as the window manager draws them), not by its client area; without a window
-// manager the frame is the client area. Call it from the window's showEvent, once its size is
-// final and before the window system shows it. The window manager frames a window only once
-// it is shown: until then the frame is taken to be as thick as the last frame seen in this
-// run, and if the real one differs, the window is moved once, as soon as it is framed (within
-// a second), to centre that.
+// Centres a top-level window by its frame (title bar and borders as the window manager draws
+// them), not by its client area, on the available area of the monitor the main window is on;
+// the main window itself, and any window shown while there is no main window, on the primary
+// monitor. Without a window manager the frame is the client area. Call it from the window's
+// showEvent, once its size is final and before the window system shows it: the window opens
+// where it stays. The frame is asked of the window manager before the window is mapped; a
+// manager that does not tell is taken to draw the last frame seen in this run, and if the
+// real one differs, the window is moved once, as soon as it is framed (within a second).
 void centreonscreen(QWidget* window);

@@ -15,17 +15,25 @@
 #   xv_pass "what was shown"
 #
 # Functions: xv_init, xv_play_dir, xv_launch, xv_game_alive, xv_wait_window, xv_wait_gone,
-# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_click,
+# xv_key (xdotool key names, sent to the window), xv_focus, xv_type, xv_paste, xv_pointer, xv_click,
 # xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
 # xv_fail, xv_pass; for desktops: xv_each_wm, xv_activate, xv_minimise, xv_other_window,
-# xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_count_colour, xv_head_cell,
-# xv_end_game, xv_open_winner_dialog.
+# xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_assert_centred_on, xv_count_colour,
+# xv_head_cell, xv_end_game, xv_open_winner_dialog; waits on what the game shows: xv_x_focus,
+# xv_wait_focus, xv_link_shown, xv_wait_link, xv_wait_head, xv_panel_text, xv_wait_panel,
+# xv_keys_done, xv_area_digest, xv_wait_area_change; window positions from the X server's events: xv_watch_frames,
+# xv_frame_positions, xv_assert_stays; two monitors: xv_two_monitors.
+#
+# Waiting: a test waits on what the next step needs (a window mapped, the X focus on a window,
+# the board or the records link changing), never on a fixed time: on a loaded machine any
+# step may take seconds.
 #
 # Every failure ends the test at once with one line "FAIL: reason" on stderr (exit 1), followed
 # by the tail of the game's output. On exit the game and Xvfb are stopped and the temporary
 # folder is removed (kept after a failure, or always when XV_KEEP=1, and its path printed).
 #
-# Environment: XV_WAIT (seconds to wait for a window, default 10). A test may set XV_SCREEN
+# Environment: XV_WAIT (the longest wait for a window or a change, in seconds, default 30:
+# generous, since a wait ends as soon as what it waits for happens). A test may set XV_SCREEN
 # (the Xvfb screen, default 1024x768x24) before xv_init, and XV_GAME_ENV (an array of NAME=VALUE)
 # before xv_launch to start the game with more variables set, and XV_GAME_WRAP (an array: a
 # command that execs the game, e.g. prlimit --fsize=N -- or setpriv --reuid=...) to start the
@@ -50,7 +58,7 @@ XV_FRAME=()
 XV_FAILED=0
 XV_WINDOW=""
 XV_PIXELS=()
-XV_WAIT=${XV_WAIT:-10}
+XV_WAIT=${XV_WAIT:-30}
 XV_SCREEN=${XV_SCREEN:-1024x768x24}
 XV_GAME_ENV=(${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"})
 XV_CONVERT=/usr/bin/convert
@@ -145,7 +153,7 @@ xv_reap() {
 
 xv_require() {
     local tool
-    for tool in Xvfb xdotool xwininfo xprop od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
+    for tool in Xvfb xdotool xwininfo xprop xset od awk cmp "$XV_CONVERT" "$XV_IMPORT"; do
         command -v "$tool" >/dev/null 2>&1 ||
             xv_fail "'$tool' is not installed (scripts/setup test installs it)"
     done
@@ -169,6 +177,10 @@ xv_start_x() {
     [ -n "$n" ] || xv_fail "Xvfb gave no display number within 10 s"
     export DISPLAY=":$n"
     xdotool getmouselocation >/dev/null 2>&1 || xv_fail "cannot talk to Xvfb on $DISPLAY"
+    # No key repeats: on a loaded machine xdotool may let go of a key only after the repeat
+    # delay, and the repeats would go to whatever took the focus meanwhile (a Return that
+    # opens a box would close it again at once).
+    xset r off 2>"$XV_TMP/xset.log" || xv_fail "xset could not switch key repeat off: $(head -n1 "$XV_TMP/xset.log")"
 }
 
 # Checks the tools, sets XV_GAME from the first argument, makes the temporary folder, starts Xvfb.
@@ -302,20 +314,22 @@ xv_wait_gone() {
 }
 
 # Sends key strokes (xdotool key names: Return, Escape, Pause, Up, h...) to a window.
-# A key that closes its window (Return on a message box) makes the window vanish between the press
-# and the release; xdotool then stops with BadWindow, which is no failure.
+# xdotool picks the way for each press and each release on its own: through the real keyboard
+# (XTEST) while the window has the X focus, as a synthetic event sent to the window otherwise.
+# A key that closes its window (Return on a message box) moves the focus between its press and
+# its release: the press went through the keyboard, the release is sent to a window that is
+# going (BadWindow, which is no failure) or gone, and the X server keeps the key held down; it
+# would then swallow the next press of that key (key repeat is off). So every key is let go
+# through the keyboard afterwards (the server ignores the release of a key that is up).
 xv_key() {
-    local id=$1
+    local id=$1 rc=0
     shift
-    xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" && return 0
-    if ! xv_window_exists "$id"; then
-        # xdotool presses a key through XTEST when the window has the X focus; stopped before
-        # the release, it leaves the key held down, and the server repeats it into whatever
-        # window has the focus next. Let go of it.
-        xdotool keyup "$@" 2>/dev/null || true
-        return 0
-    fi
-    xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+    xdotool key --window "$id" "$@" 2>"$XV_TMP/xdotool.log" || rc=$?
+    xdotool keyup "$@" 2>/dev/null || true
+    [ "$rc" -eq 0 ] && return 0
+    xv_window_exists "$id" && [ "$(xwininfo -id "$id" 2>/dev/null | grep -c 'IsViewable')" -gt 0 ] &&
+        xv_fail "xdotool could not send '$*' to window $id: $(head -n1 "$XV_TMP/xdotool.log")"
+    return 0
 }
 
 xv_window_exists() {
@@ -353,11 +367,24 @@ xv_paste() {
         xv_fail "xdotool could not press Ctrl+V: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
+# Moves the pointer to (x, y) of the screen and waits until it is there (xdotool's --sync
+# waits for a motion, and none comes when the pointer is there already).
+xv_pointer() {
+    local x=$1 y=$2
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:$x y:$y" ] && return 0
+    xdotool mousemove --sync "$x" "$y" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not move the pointer to ($x, $y): $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
 # Clicks the left button at client coordinates (x, y) of a window.
 xv_click() {
-    local id=$1 x=$2 y=$3
-    xdotool mousemove --sync --window "$id" "$x" "$y" click 1 ||
-        xv_fail "xdotool could not click at ($x, $y) in window $id"
+    local id=$1 x=$2 y=$3 ax ay
+    read -r ax ay < <(xwininfo -id "$id" 2>/dev/null |
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+    [ -n "$ay" ] || xv_fail "cannot read where window $id is"
+    xv_pointer $((ax + x)) $((ay + y))
+    xdotool click 1 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not click at ($x, $y) in window $id: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
 # Grabs the client area of a window into a PNG file.
@@ -604,19 +631,26 @@ xv_wait_settled() {
 # another window:  xv_assert_centred ID "what it is" [OTHER_ID]
 # Prints the offset it found ("dx dy", in pixels, positive to the right and down).
 xv_assert_centred() {
-    local id=$1 what=$2 other=${3:-} cx2 cy2 ox2 oy2 dx2 dy2
+    local id=$1 what=$2 other=${3:-} w h
+    if [ -n "$other" ]; then
+        xv_frame "$other"
+        xv_assert_centred_on "$id" "$what" "${XV_FRAME[@]}"
+    else
+        read -r w h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+        xv_assert_centred_on "$id" "$what" 0 0 "$w" "$h"
+    fi
+}
+
+# Checks that a window's frame is centred, within one pixel, on a rectangle of the screen (a
+# monitor):  xv_assert_centred_on ID "what it is" X Y W H;  prints the offset as xv_assert_centred.
+xv_assert_centred_on() {
+    local id=$1 what=$2 cx2 cy2 ox2 oy2 dx2 dy2
+    ox2=$((2 * $3 + $5))
+    oy2=$((2 * $4 + $6))
     xv_wait_settled "$id"
     xv_frame "$id"
     cx2=$((2 * XV_FRAME[0] + XV_FRAME[2]))
     cy2=$((2 * XV_FRAME[1] + XV_FRAME[3]))
-    if [ -n "$other" ]; then
-        xv_frame "$other"
-        ox2=$((2 * XV_FRAME[0] + XV_FRAME[2]))
-        oy2=$((2 * XV_FRAME[1] + XV_FRAME[3]))
-        xv_frame "$id"
-    else
-        read -r ox2 oy2 < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
-    fi
     dx2=$((cx2 - ox2))
     dy2=$((cy2 - oy2))
     # Twice the offset, so that half pixels stay integers: a frame of odd size is centred
@@ -671,7 +705,203 @@ xv_open_winner_dialog() {
     local main=$1 limit=${2:-$XV_WAIT}
     xv_click "$main" 280 16
     xv_key "$main" Return
-    sleep 0.3
+    xv_wait_link "$main" hidden "$limit"
     xv_key "$main" Escape
     xv_wait_window "Победитель!" "$limit"
+}
+
+# Prints the window that holds the X input focus (decimal id), or "PointerRoot" or "None".
+xv_x_focus() {
+    local out
+    out=$(xdotool getwindowfocus -f 2>&1) || true
+    case "$out" in
+        *"focused window of 1."*) echo PointerRoot ;;
+        *"focused window of 0."*) echo None ;;
+        *)
+            out=$(tail -n1 <<<"$out")
+            if [[ "$out" =~ ^[0-9]+$ ]]; then echo "$out"; else echo "unknown ($out)"; fi
+            ;;
+    esac
+}
+
+# Waits until the window holds the X input focus (the window manager or the game gave it).
+xv_wait_focus() {
+    local id=$1 limit=${2:-$XV_WAIT} i now=""
+    for ((i = 0; i < limit * 10; i++)); do
+        now=$(xv_x_focus)
+        [ "$now" = "$((id))" ] && return 0
+        xv_game_alive || xv_fail "the game ended while waiting for window $id to get the X focus"
+        sleep 0.1
+    done
+    xv_fail "window $id has not got the X focus within $limit s (it is on $now)"
+}
+
+# The records link (maroon text) shows between games and hides while a game runs.
+xv_link_shown() {
+    local id=$1 file="$XV_TMP/link.png"
+    rm -f "$file"
+    "$XV_IMPORT" -window "$id" -crop 57x12+8+22 +repage "$file" 2>"$XV_TMP/import.log" ||
+        xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
+    [ "$(xv_count_colour "$file" "128,0,0" 0 0 57 12)" -gt 0 ]
+}
+
+# Waits until the records link is "shown" (no game runs) or "hidden" (a game runs).
+xv_wait_link() {
+    local id=$1 want=$2 limit=${3:-$XV_WAIT} i
+    for ((i = 0; i < limit * 10; i++)); do
+        if xv_link_shown "$id"; then
+            [ "$want" = shown ] && return 0
+        else
+            [ "$want" = hidden ] && return 0
+        fi
+        xv_game_alive || xv_fail "the game ended while waiting for the records link to be $want"
+        sleep 0.1
+    done
+    xv_fail "the records link is not $want after $limit s (a game should $([ "$want" = shown ] && echo "not ")be running)"
+}
+
+# Waits until the board shows the lime head in the given cell ("COLUMN ROW"), or with "moved
+# COLUMN ROW" anywhere else; prints the cell it found.
+xv_wait_head() {
+    local id=$1 want=$2 limit=${XV_WAIT} i cell=""
+    shift 2
+    local at="$*"
+    for ((i = 0; i < limit * 10; i++)); do
+        cell=$(xv_head_cell "$id")
+        if [ "$want" = at ] && [ "$cell" = "$at" ]; then
+            echo "$cell"
+            return 0
+        fi
+        if [ "$want" = moved ] && [ "$cell" != "$at" ] && [ "$cell" != "-1 -1" ]; then
+            echo "$cell"
+            return 0
+        fi
+        xv_game_alive || xv_fail "the game ended while waiting for the head"
+        sleep 0.1
+    done
+    xv_fail "the head is not $want $at after $limit s (it is at $cell)"
+}
+
+# Prints a digest of a rectangle of a window's client area, to see it change.
+xv_area_digest() {
+    local id=$1 x=$2 y=$3 w=$4 h=$5 file="$XV_TMP/area.png"
+    rm -f "$file"
+    "$XV_IMPORT" -window "$id" -crop "${w}x${h}+${x}+${y}" +repage "$file" 2>"$XV_TMP/import.log" ||
+        xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
+    "$XV_CONVERT" "$file" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# Waits until a rectangle of a window no longer shows what DIGEST (from xv_area_digest) was:
+#   xv_wait_area_change ID X Y W H DIGEST "what should change"
+xv_wait_area_change() {
+    local id=$1 x=$2 y=$3 w=$4 h=$5 before=$6 what=$7 i
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        [ "$(xv_area_digest "$id" "$x" "$y" "$w" "$h")" != "$before" ] && return 0
+        xv_game_alive || xv_fail "the game ended while waiting: $what"
+        sleep 0.1
+    done
+    xv_fail "nothing changed within $XV_WAIT s: $what"
+}
+
+# Counts the records panel's black text pixels in a fresh grab of the main window.
+xv_panel_text() {
+    local id=$1 file="$XV_TMP/panel.png"
+    xv_shot "$id" "$file"
+    xv_count_colour "$file" "0,0,0" 144 152 209 193
+}
+
+# Waits until the records panel is "shown" (its text) or "hidden".
+xv_wait_panel() {
+    local id=$1 want=$2 limit=${3:-$XV_WAIT} i n=0
+    for ((i = 0; i < limit * 10; i++)); do
+        n=$(xv_panel_text "$id")
+        { [ "$want" = shown ] && [ "$n" -gt 0 ]; } && return 0
+        { [ "$want" = hidden ] && [ "$n" -eq 0 ]; } && return 0
+        xv_game_alive || xv_fail "the game ended while waiting for the records panel"
+        sleep 0.1
+    done
+    xv_fail "the records panel is not $want after $limit s ($n text pixels)"
+}
+
+# Between games: makes sure the game has dealt with every key sent before, by sending H twice
+# through the real keyboard (the focused window gets them in order after those keys) and
+# waiting until the records panel has shown and hidden again.
+xv_keys_done() {
+    local id=$1
+    xdotool key h 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press H: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_wait_panel "$id" shown
+    xdotool key h 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press H: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_wait_panel "$id" hidden
+}
+
+# Records, from now on, where every top-level window (a window manager's frame, or the window
+# itself when bare) is put on the screen: the X server's events on the root window, in
+# XV_TMP/frames.log. Returns once the recording runs.
+xv_watch_frames() {
+    local log="$XV_TMP/frames.log" i
+    command -v xev >/dev/null 2>&1 || xv_fail "'xev' is not installed (scripts/setup test installs x11-utils)"
+    stdbuf -oL xev -root -event substructure -event property >"$log" 2>&1 &
+    XV_OTHER_PIDS+=($!)
+    # Ready once it reports a property we set on the root window.
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        xprop -root -f _VELMORA_PROBE 32c -set _VELMORA_PROBE "$i" 2>/dev/null
+        grep -q 'PropertyNotify' "$log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    xv_fail "xev did not start watching the root window within $XV_WAIT s"
+}
+
+# Prints the positions "X,Y" the X server gave the top-level window that holds window ID (its
+# frame), one a line: first where it was when it was mapped (its latest position before the
+# MapNotify), then every later position it was moved to. Needs xv_watch_frames first.
+xv_frame_positions() {
+    local id=$1 top parent root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    top=$(printf '0x%x' "$id")
+    for ((;;)); do
+        parent=$(xwininfo -tree -id "$top" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+        [ -n "$parent" ] || xv_fail "cannot walk up the window tree from $id"
+        [ "$parent" = "$root" ] && break
+        top=$parent
+    done
+    # An id is used again once its window is gone (a new run of the game gets the ids of the
+    # last one): only the events since the window was last created count.
+    awk -v RS= -v w="$top" '
+        { gsub(/\n/, " ") }
+        index($0, "window " w ",") == 0 && index($0, "window " w " ") == 0 { next }
+        /^CreateNotify/ { mapped = 0; out = "" }
+        /^(Create|Configure)Notify/ {
+            if (!match($0, /\([-0-9]+,[-0-9]+\)/)) next
+            at = substr($0, RSTART + 1, RLENGTH - 2)
+            if (mapped && at != last) out = out at "\n"
+            last = at
+        }
+        /^MapNotify/ && !mapped { mapped = 1; out = out last "\n" }
+        END { printf "%s", out }' "$XV_TMP/frames.log"
+}
+
+# Checks that a window appeared where it stays: since it was mapped the X server has not
+# moved its frame. Waits until it has settled first; prints the position.
+xv_assert_stays() {
+    local id=$1 what=$2 positions
+    xv_wait_settled "$id"
+    positions=$(xv_frame_positions "$id")
+    [ -n "$positions" ] || xv_fail "$what: no MapNotify of its frame was recorded"
+    [ "$(wc -l <<<"$positions")" -eq 1 ] ||
+        xv_fail "$what moved after it was mapped: $(tr '\n' ' ' <<<"$positions")(first is where it was mapped)"
+    echo "$positions"
+}
+
+# Splits the Xvfb screen into two monitors side by side, L (the primary one) on the left half
+# and R on the right half, as two monitors of one graphics card. Needs an XV_SCREEN twice as
+# wide as it is needed for one.
+xv_two_monitors() {
+    local w h
+    command -v xrandr >/dev/null 2>&1 || xv_fail "'xrandr' is not installed (scripts/setup test installs x11-xserver-utils)"
+    read -r w h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+    if ! xrandr --setmonitor L "$((w / 2))/338x$h/270+0+0" none >/dev/null 2>&1 ||
+        ! xrandr --setmonitor R "$((w / 2))/338x$h/270+$((w / 2))+0" none >/dev/null 2>&1; then
+        xv_fail "xrandr could not split the screen into two monitors"
+    fi
+    xrandr --listmonitors | grep -q ' L ' || xv_fail "xrandr lists no monitor L: $(xrandr --listmonitors | tr '\n' ' ')"
 }

@@ -27,26 +27,25 @@ strip() {
         xv_fail "cannot grab window $main: $(head -n1 "$XV_TMP/import.log")"
     "$XV_CONVERT" "$XV_TMP/strip.png" -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
-# The keys of a player who wants to steer: through the real keyboard, to the active window.
+# The keys of a player who wants to steer: through the real keyboard, to the active window;
+# done once the game has dealt with them (H shows and hides the records panel after them).
 steer_keys() {
     xdotool key --delay 50 Down Down space 2>"$XV_TMP/xdotool.log" ||
         xv_fail "xdotool could not press keys: $(head -n1 "$XV_TMP/xdotool.log")"
-    sleep 0.3
+    xv_keys_done "$main"
 }
-# Pixels of the records panel's text (black) and of the records link (maroon).
-panel_text() { xv_shot "$main" "$XV_TMP/panel.png"; xv_count_colour "$XV_TMP/panel.png" "0,0,0" 144 152 209 193; }
-link_shown() { xv_shot "$main" "$XV_TMP/link.png"; [ "$(xv_count_colour "$XV_TMP/link.png" "128,0,0" 8 22 57 12)" -gt 0 ]; }
 
 # --- between games: the window itself has the focus after a game
 xv_key "$main" Return
-sleep 0.3
+xv_wait_link "$main" hidden
 xv_key "$main" Escape
-sleep 0.3
-link_shown || xv_fail "the records link is not shown after a game"
+xv_wait_link "$main" shown
 reference=$(strip)
 
 xv_activate "$other"
-sleep 0.5 # Qt counts the window as left only once no focus comes back within a moment
+# Qt counts the window as left only once no focus comes back within 100 ms of its own clock;
+# this lets that pass (were it not to, the check below would be weaker, never wrong).
+sleep 0.5
 xv_activate "$main"
 steer_keys
 assert_eq "$reference" "$(strip)" "poison controls after switching back and Down, Down, Space"
@@ -60,57 +59,57 @@ fi
 
 # --- the records panel, clicked into and hidden with H
 xv_key "$main" h
-sleep 0.3
-[ "$(panel_text)" -gt 0 ] || xv_fail "H did not show the records panel"
+xv_wait_panel "$main" shown
 xv_click "$main" 250 300
 xv_key "$main" h
-sleep 0.3
-assert_eq 0 "$(panel_text)" "panel text pixels after the second H"
+xv_wait_panel "$main" hidden
 steer_keys
 assert_eq "$reference" "$(strip)" "poison controls after hiding the focused panel and Down, Down, Space"
 
 # --- during a game, without poison (no poison cell can end it early); the tick of the check
 # box must be seen to go
-tick() {
-    rm -f "$XV_TMP/tick.png"
-    "$XV_IMPORT" -window "$main" -crop 16x16+272+8 +repage "$XV_TMP/tick.png" 2>/dev/null
-    "$XV_CONVERT" "$XV_TMP/tick.png" -depth 8 rgb:- | md5sum | cut -d' ' -f1
-}
-ticked=$(tick)
-for ((i = 0; i < 3; i++)); do
-    xv_click "$main" 280 16
-    sleep 0.3
-    [ "$(tick)" != "$ticked" ] && break
-done
-[ "$(tick)" != "$ticked" ] || xv_fail "a click on the check box did not untick poison mode"
+ticked=$(xv_area_digest "$main" 272 8 16 16)
+xv_click "$main" 280 16
+xv_wait_area_change "$main" 272 8 16 16 "$ticked" "the tick of the check box after a click on it"
 xv_key "$main" Return
-sleep 0.3
-! link_shown || xv_fail "no game started"
-read -r col0 row0 < <(xv_head_cell "$main")
+xv_wait_link "$main" hidden
+read -r col0 row0 < <(xv_wait_head "$main" moved -1 -1)
 xv_activate "$other"
-sleep 0.7
+# The ticks go on while another window is active: the head moves on.
+read -r colx rowx < <(xv_wait_head "$main" moved "$col0" "$row0")
 xv_activate "$main"
 xdotool key Down
-sleep 1.5
-read -r col1 row1 < <(xv_head_cell "$main")
+# Waits until the head has gone down (or a limit passes).
+head_goes() {
+    local what=$1 from=$2 i c r
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        read -r c r < <(xv_head_cell "$main")
+        if { [ "$what" = down ] && [ "$r" -gt "$from" ]; } || { [ "$what" = right ] && [ "$c" -gt "$from" ]; }; then
+            echo "$c $r"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "$c $r"
+}
+read -r col1 row1 < <(head_goes down "$row0")
 [ "$col1" -gt "$col0" ] || xv_fail "the head did not move on while another window was active ($col0,$row0 -> $col1,$row1)"
-[ "$row1" -gt "$row0" ] || xv_fail "Down after switching back did not steer ($col0,$row0 -> $col1,$row1)"
+[ "$row1" -gt "$row0" ] || xv_fail "Down after switching back did not steer ($col0,$row0 -> $colx,$rowx -> $col1,$row1)"
 summary="between games: controls untouched; panel: focus to the window; game: $col0,$row0 -> $col1,$row1"
 
 if [ -n "$XV_WM" ]; then
     xv_minimise "$main"
-    sleep 1.3
+    # A time the game spends minimised, where it cannot be seen: about three ticks, not a wait.
+    sleep 2
     xv_activate "$main"
     read -r col2 row2 < <(xv_head_cell "$main")
     [ "$row2" -gt "$row1" ] || xv_fail "the head did not move on while minimised ($col1,$row1 -> $col2,$row2)"
     xdotool key Right
-    sleep 1.3
-    read -r col3 row3 < <(xv_head_cell "$main")
+    read -r col3 row3 < <(head_goes right "$col2")
     [ "$col3" -gt "$col2" ] || xv_fail "Right after restoring did not steer ($col2,$row2 -> $col3,$row3)"
     summary+=" -> minimised -> $col2,$row2 -> $col3,$row3"
 fi
 xv_key "$main" Escape
-sleep 0.3
-link_shown || xv_fail "Esc did not end the game"
+xv_wait_link "$main" shown
 
 xv_pass "under ${XV_WM:-no window manager}: $summary"

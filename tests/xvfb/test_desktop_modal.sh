@@ -16,16 +16,12 @@ main=$XV_WINDOW
 xv_wait_settled "$main"
 xv_activate "$main"
 
-link_shown() {
-    xv_shot "$main" "$XV_TMP/link.png"
-    [ "$(xv_count_colour "$XV_TMP/link.png" "128,0,0" 8 22 57 12)" -gt 0 ]
-}
 
 xv_key "$main" Return
 xv_wait_window "Velmora"
 box=$XV_WINDOW
 xv_wait_settled "$box"
-! link_shown || xv_fail "the records link is shown during the failed game"
+! xv_link_shown "$main" || xv_fail "the records link is shown during the failed game"
 
 # The main window as it looks now; any input it took (Pause starts the ticks in this state,
 # Esc or a click on the start label ends the game) changes the picture.
@@ -41,7 +37,9 @@ xv_click "$main" 250 250 # the board
 xv_focus "$main"
 xdotool key --delay 50 Pause Down 2>"$XV_TMP/xdotool.log" ||
     xv_fail "xdotool could not press keys: $(head -n1 "$XV_TMP/xdotool.log")"
-sleep 1.5 # ticks would have moved the snake by now
+# A time over which nothing may change, not a wait: had the keys reached the game, Pause would
+# have set the ticks going and they would have moved the snake by then.
+sleep 1.5
 xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable' || xv_fail "the box was closed by input to the main window"
 xv_shot "$main" "$XV_TMP/after.png"
 after=$(xv_rgb "$XV_TMP/after.png" && md5sum <"$XV_TMP/after.png.rgb")
@@ -52,7 +50,6 @@ xv_key "$box" Return
 xv_wait_gone "$box"
 xv_activate "$main"
 xv_key "$main" Escape
-sleep 0.3
-link_shown || xv_fail "Esc after the box was answered did not end the game"
+xv_wait_link "$main" shown
 
 xv_pass "under ${XV_WM:-no window manager}: keys and clicks to the main window did nothing while the box was open"

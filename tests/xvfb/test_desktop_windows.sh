@@ -3,12 +3,15 @@
 # question, the plain box, the main window and the error report are centred on the screen by
 # their frames, the winner dialog on the main window's frame; the main window's size hints fix
 # its size (minimum = maximum) and the window manager then offers no maximize and no resize;
-# the winner dialog asks for a title bar without buttons; the window has its icon.
+# the winner dialog asks for a title bar without buttons; the window has its icon. Each window
+# appears where it stays: the X server never moves it after it is mapped, not even the first
+# window of a run, whose frame the game has seen no example of.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
 XV_SCREEN=1280x1024x24
 xv_init "$@"
+xv_watch_frames
 report=()
 
 # Prints the window manager's allowed actions of a window, one a line, without the prefix.
@@ -21,17 +24,17 @@ dir=$(xv_play_dir)
 xv_launch "$dir"
 xv_wait_window "Confirm"
 confirm=$XV_WINDOW
-report+=("question $(xv_assert_centred "$confirm" "the start-up question")")
+report+=("question $(xv_assert_centred "$confirm" "the start-up question") mapped at $(xv_assert_stays "$confirm" "the start-up question")")
 xv_key "$confirm" n
 xv_wait_gone "$confirm"
 xv_wait_window "Velmora"
 box=$XV_WINDOW
-report+=("plain box $(xv_assert_centred "$box" "the plain message box")")
+report+=("plain box $(xv_assert_centred "$box" "the plain message box") mapped at $(xv_assert_stays "$box" "the plain message box")")
 xv_key "$box" Return
 xv_wait_gone "$box"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
-report+=("main window $(xv_assert_centred "$main" "the main window")")
+report+=("main window $(xv_assert_centred "$main" "the main window") mapped at $(xv_assert_stays "$main" "the main window")")
 
 hints=$(xprop -id "$main" WM_NORMAL_HINTS)
 grep -q 'program specified minimum size: 507 by 469' <<<"$hints" ||
@@ -68,14 +71,14 @@ xv_write_records "$dir" "13=-1" "14=Прежний" # poison every 5 moves, as a
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
-report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window")")
+report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window") mapped at $(xv_assert_stays "$main" "the first main window of a run")")
 xv_activate "$main"
 xv_key "$main" Return
-sleep 0.3
+xv_wait_link "$main" hidden
 xv_key "$main" Escape
 xv_wait_window "Победитель!"
 winner=$XV_WINDOW
-report+=("winner dialog on the main window $(xv_assert_centred "$winner" "the winner dialog" "$main")")
+report+=("winner dialog on the main window $(xv_assert_centred "$winner" "the winner dialog" "$main") mapped at $(xv_assert_stays "$winner" "the winner dialog")")
 # Motif hints: flags, functions, decorations. The dialog may be moved, and nothing else: no
 # close, minimize or maximize function (buttons the managers draw for those).
 read -r mflags mfunctions _ < <(xv_prop "$winner" _MOTIF_WM_HINTS | tr ',' ' ')
@@ -109,9 +112,10 @@ mkfifo "$dir/players.dat" # never read: the game start reports it
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
+xv_activate "$main" # keys typed before the window manager hands it the focus go elsewhere
 xv_key "$main" Return
 xv_wait_window "Velmora"
-report+=("error report $(xv_assert_centred "$XV_WINDOW" "the error report")")
+report+=("error report $(xv_assert_centred "$XV_WINDOW" "the error report") mapped at $(xv_assert_stays "$XV_WINDOW" "the error report")")
 xv_key "$XV_WINDOW" Return
 xv_wait_gone "$XV_WINDOW"
 

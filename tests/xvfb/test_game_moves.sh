@@ -17,7 +17,7 @@ xv_key "$main" Return
 
 # The head starts in column 12 of row 9 and must pass 13, 14 and 15 in order, one cell a tick.
 seen=()
-for ((i = 0; i < 60 && ${#seen[@]} < 4; i++)); do
+for ((i = 0; i < XV_WAIT * 10 && ${#seen[@]} < 4; i++)); do
     col=$(xv_head_column "$main" 9)
     if [ "$col" -ge 0 ] && { [ ${#seen[@]} -eq 0 ] || [ "$col" != "${seen[-1]}" ]; }; then
         seen+=("$col")
@@ -26,23 +26,27 @@ for ((i = 0; i < 60 && ${#seen[@]} < 4; i++)); do
 done
 assert_eq "12 13 14 15" "${seen[*]}" "head columns after the start"
 
+# The start label reads "Стоп" while the game runs and "Пауза" while it is held.
+running=$(xv_area_digest "$main" 8 0 57 20)
 xv_key "$main" Pause
-sleep 0.3
+xv_wait_area_change "$main" 8 0 57 20 "$running" "the start label after Pause"
 held=$(xv_head_column "$main" 9)
+# A time over which the head may not move (two ticks and more), not a wait.
 sleep 1.5
 assert_eq "$held" "$(xv_head_column "$main" 9)" "head column 1.5 s into a pause"
 
 xv_key "$main" Pause
 moved=$held
-for ((i = 0; i < 20 && moved == held; i++)); do
+for ((i = 0; i < XV_WAIT * 10 && moved == held; i++)); do
     sleep 0.1
     moved=$(xv_head_column "$main" 9)
 done
 assert_eq "$((held + 1))" "$moved" "head column after the second Pause"
 
 xv_key "$main" Escape
-sleep 0.3
+xv_wait_link "$main" shown
 stopped=$(xv_head_column "$main" 9)
+# A time over which the head may not move, not a wait.
 sleep 1.5
 assert_eq "$stopped" "$(xv_head_column "$main" 9)" "head column 1.5 s after Esc"
 xv_game_alive || xv_fail "the game ended"

@@ -13,7 +13,7 @@ main=$XV_WINDOW
 
 for key in Return h; do
     xv_key "$main" "$key"
-    xv_wait_window "Velmora" 5
+    xv_wait_window "Velmora"
     box=$XV_WINDOW
     xv_focus "$box"
     xdotool key Return
