@@ -46,7 +46,8 @@ void ModalAnswerer::poll() {
     SeenBox seen;
     seen.title = box->windowTitle();
     if (auto* mb = qobject_cast<QMessageBox*>(box)) {
-        seen.text = mb->text();
+        // As the player reads it: without the zero-width spaces that let a long word break.
+        seen.text = mb->text().remove(QChar(0x200B));
         seen.icon = mb->icon();
         for (QAbstractButton* b : mb->buttons())
             seen.buttons << b->text();

@@ -13,7 +13,8 @@ class QWidget;
 // What a modal box showed when it was answered.
 struct SeenBox {
     QString title;
-    QString text;        // a message box's text; empty for other dialogs
+    QString text;        // a message box's text as shown, without zero-width spaces; empty for
+                         // other dialogs
     int icon = -1;       // QMessageBox::Icon, or -1 for other dialogs
     QStringList buttons; // a message box's button texts
 };

@@ -238,8 +238,7 @@ void WidgetsTest::guardedShowsTheErrorBox() {
         const qsizetype limit = errorReportLimit(QStringLiteral("'%1' is not a valid integer value")
                                                      .arg(QString(1000000, QLatin1Char('9'))));
         QVERIFY2(limit >= 333 && limit < 1000000, qPrintable(QString::number(limit)));
-        // Read without the zero-width spaces that let the long word break.
-        const QString shown = QString(box.text).remove(QChar(0x200B));
+        const QString& shown = box.text;
         QCOMPARE(shown.size(), limit + 2); // with the ellipsis and the full stop
         QCOMPARE(shown.count(QLatin1Char('9')), limit - 31);
         QVERIFY(shown.endsWith(text.mid(5)));
@@ -288,8 +287,7 @@ void WidgetsTest::errorReportFitsTheScreen() {
     QVERIFY(!guarded([&] { throw ToolkitError(message); }));
 
     QCOMPARE(answerer.seen().size(), 1);
-    // The zero-width spaces that let a long word break are not part of what is read.
-    const QString shown = QString(answerer.seen().front().text).remove(QChar(0x200B));
+    const QString shown = answerer.seen().front().text;
     const QString geometry =
         QStringLiteral("%1 characters in a box of %2 x %3 at %4, %5 on %6 x %7")
             .arg(shown.size())
