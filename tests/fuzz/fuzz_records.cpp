@@ -112,7 +112,7 @@ void answerBox() {
             session->boxes.clickQueued = false;
         });
     } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
-        boxes.messages << message->text();
+        boxes.messages << message->text().remove(QChar(0x200B)); // as shown
         boxes.icons << message->icon();
         boxes.saveFailed = boxes.saveFailed || Form2->isVisible();
         message->buttons().front()->click();
