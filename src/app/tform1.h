@@ -66,10 +66,6 @@ public:
 protected:
     // At the first showing: centres the window's frame on the screen.
     void showEvent(QShowEvent* event) override;
-    // The window keeps its fixed size: a maximize (from the maximize button that Qt's own
-    // title bar draws on Wayland whatever the window allows) is turned back as soon as the
-    // window system has carried it out.
-    void changeEvent(QEvent* event) override;
 
 private:
     void createcontrols();
