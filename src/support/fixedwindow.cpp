@@ -29,6 +29,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_native && m_native && event->type() == QEvent::WindowStateChange &&
+            m_awaitnormal && !(m_native->windowStates() & kTurnedBack)) {
+            // weston's configure for the normal state, acknowledged: it takes effect with the
+            // next frame, which nothing else may bring.
+            m_awaitnormal = false;
+            m_window->update();
+        }
         if (watched != m_window)
             return false;
         switch (event->type()) {
@@ -37,14 +44,22 @@ protected:
             watchnative();
             break;
         case QEvent::WindowStateChange:
-            if ((m_window->windowState() & kTurnedBack) && !m_queued) {
-                // Queued: the window system's change is complete only once this event has
-                // been handled; on Wayland the compositor's configure has been acknowledged
-                // and answered with a frame by then, and only a request sent after that frame
-                // brings a configure back to the normal state.
-                m_queued = true;
-                QMetaObject::invokeMethod(
-                    this, [this] { guarded([this] { turnback(); }); }, Qt::QueuedConnection);
+            if ((m_window->windowState() & kTurnedBack) && !m_queued && !m_afterframe) {
+                if (onwayland()) {
+                    // weston takes a request for the normal state into account only once the
+                    // window has answered its configure with a frame: asked for after the next.
+                    m_afterframe = true;
+                    m_window->update();
+                } else {
+                    queueturnback();
+                }
+            }
+            break;
+        case QEvent::Paint:
+            // The frame is handed to the compositor once this paint is done.
+            if (m_afterframe) {
+                m_afterframe = false;
+                queueturnback();
             }
             break;
         default:
@@ -54,13 +69,23 @@ protected:
     }
 
 private:
+    // Queued: the window system's change is complete only once the current event has been
+    // handled (on X11 the window manager's state is read; on Wayland the frame is sent).
+    void queueturnback() {
+        m_queued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { turnback(); }); }, Qt::QueuedConnection);
+    }
+
     void watchnative() {
         QWindow* handle = m_window->windowHandle();
         if (!handle || handle == m_native)
             return;
         m_native = handle;
-        if (onwayland())
+        if (onwayland()) {
             connect(handle, &QWindow::windowStateChanged, this, &NormalStateKeeper::nativestate);
+            handle->installEventFilter(this);
+        }
     }
 
     // Wayland: Qt's title bar has asked the compositor to maximise the window (its maximise
@@ -68,7 +93,8 @@ private:
     // size that the window must take in its next frame, or it ends the connection (the game
     // exits): the window may take any size until it is turned back.
     void nativestate(Qt::WindowState state) {
-        if ((state & kTurnedBack) && !(m_window->windowState() & kTurnedBack) && !m_lifted) {
+        if ((state & kTurnedBack) && !(m_window->windowState() & kTurnedBack) && !m_lifted &&
+            !(m_window->windowFlags() & Qt::FramelessWindowHint)) {
             m_lifted = true;
             m_native->setMinimumSize(QSize(0, 0));
             m_native->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -80,8 +106,10 @@ private:
         if (!m_window)
             return;
         const Qt::WindowStates state = m_window->windowState();
-        if (state & kTurnedBack)
+        if (state & kTurnedBack) {
             m_window->setWindowState(state & ~kTurnedBack);
+            m_awaitnormal = onwayland();
+        }
         // The configure that answers this leaves the size to the window, which takes its own
         // again: the fixed size holds from here on.
         if (m_lifted && m_native) {
@@ -94,6 +122,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_native; // the native window watched (Wayland)
     bool m_queued = false;      // a turn-back is on its way
+    bool m_afterframe = false;  // a turn-back waits for the next frame (Wayland)
+    bool m_awaitnormal = false; // a turn-back waits for the compositor's answer (Wayland)
     bool m_lifted = false;      // the native window's size limits are lifted
 };
 

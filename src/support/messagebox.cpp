@@ -96,9 +96,10 @@ protected:
 // Shows a box application-modal and centred on the screen; returns when it is closed. The box
 // stays at its size, and on Wayland has a caption without buttons, as the winner dialog.
 void execCentred(GameBox& box) {
+    box.setWindowModality(Qt::ApplicationModal);
+    // After the modality: QMessageBox sets its window flags anew there.
     keepnormalstate(&box);
     drawcaptiononwayland(&box);
-    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
