@@ -27,7 +27,6 @@ for layout in gr il; do
     assert_eq "$key" "$keysym" "the symbol of key code 43 with layout $layout"
     dir=$(xv_play_dir)
     xv_write_records "$dir"
-    WL_EXIT=""
     xv_launch "$dir"
     wl_wait_ready "Velmora v1.0"
     read -r mx my < <(wl_main_origin)

@@ -81,7 +81,7 @@ box=$WL_TOPLEVEL
 box_xdg=$WL_XDG_SURFACE
 box_surface=$WL_SURFACE
 assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box"
-xv_game_alive || xv_fail "the game ended after the maximize button (exit code $(wl_exit_code))"
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximize button (exit code $WL_EXIT)"; }
 
 # weston's full-screen binding on the box: the box comes back and Return still closes it.
 from=$(wl_lines)
@@ -147,15 +147,14 @@ assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat
 # The close button ends the game cleanly.
 read -r mx my < <(wl_main_origin)
 wl_click $((mx + 493)) $((my - 15))
-for ((i = 0; i < XV_WAIT * 10; i++)); do xv_game_alive || break; sleep 0.1; done
-assert_eq 0 "$(wl_exit_code)" "exit code after the close button"
+wl_wait_exit
+assert_eq 0 "$WL_EXIT" "exit code after the close button"
 xv_check_game_log
 
 # Second run: the save fails (players.dat has become a folder once the dialog is open); the error
 # report belongs to the main window.
 dir=$(xv_play_dir)
 xv_write_records "$dir" "13=-1" "14=Прежний"
-WL_EXIT=""
 xv_launch "$dir"
 wl_wait_ready "Velmora v1.0"
 main=$WL_TOPLEVEL
@@ -176,6 +175,6 @@ wl_press Return
 wl_wait_closed "$report" "$from"
 wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" | cut -d' ' -f2)," "$from" >/dev/null
 [ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed with the error report"
-xv_game_alive || xv_fail "the game ended after the error report (exit code $(wl_exit_code))"
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the error report (exit code $WL_EXIT)"; }
 
 xv_pass "on Wayland: $maxbutton; game-over box, dialog and error report parented to the main window; $boxfull; $dialogcaption; record saved; exit code 0"

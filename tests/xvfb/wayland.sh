@@ -96,14 +96,33 @@ wl_wait_match() {
     xv_fail "the game sent or got nothing matching /$regex/ within $XV_WAIT s"
 }
 
-# Prints the game's exit code once it has ended (collects it the first time).
+# Waits (XV_WAIT s) for the game to end and sets WL_EXIT to its exit code ("running" when it
+# has not ended). Call it in the test's own shell, not in $(...): only there is the game a child.
 WL_EXIT=""
-wl_exit_code() {
-    if [ -z "$WL_EXIT" ] && [ -n "$XV_GAME_PID" ] && ! xv_game_alive; then
-        WL_EXIT=0
-        wait "$XV_GAME_PID" 2>/dev/null || WL_EXIT=$?
+wl_wait_exit() {
+    local i
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        xv_game_alive || break
+        sleep 0.1
+    done
+    if xv_game_alive; then
+        WL_EXIT=running
+        return 0
     fi
-    echo "${WL_EXIT:-running}"
+    WL_EXIT=0
+    wait "$XV_GAME_PID" 2>/dev/null || WL_EXIT=$?
+    XV_GAME_PID=""
+}
+
+# For messages: "running", or how the game ended as far as this shell can tell.
+wl_exit_code() {
+    if xv_game_alive; then
+        echo running
+    else
+        local rc=0
+        wait "$XV_GAME_PID" 2>/dev/null || rc=$?
+        echo "$rc"
+    fi
 }
 
 # Counts the lines of the game's output after line FROM (default 0) that hold TEXT.
@@ -217,4 +236,17 @@ wl_main_origin() {
     local x y
     read -r x y < <(wl_wait_run "$XV_TMP/output.png" "128,128,128" 500 "the board")
     echo "$((x - 4)) $((y - 36))"
+}
+
+# Waits until the pixel (X, Y) of weston's output has the colour "R,G,B"; fails after XV_WAIT s.
+wl_wait_pixel() {
+    local x=$1 y=$2 colour=$3 what=$4 i got=""
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        wl_shot "$XV_TMP/pixel.png"
+        got=$(xv_pixel "$XV_TMP/pixel.png" "$x" "$y")
+        [ "$got" = "$colour" ] && return 0
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $what"
+        sleep 0.1
+    done
+    xv_fail "$what: ($x, $y) of weston's output is $got, not $colour, after $XV_WAIT s"
 }
