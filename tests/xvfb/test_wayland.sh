@@ -9,6 +9,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 xv_init "$@"
+# shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_weston
 
 dir=$(xv_play_dir)

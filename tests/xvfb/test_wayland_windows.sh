@@ -17,6 +17,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 xv_init "$@"
+# shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_weston
 
 # Qt's title bar on the main window (30 px high, buttons 23 px apart from the right edge) and the
@@ -68,8 +69,9 @@ case "$geometry" in
 esac
 read -r nx ny < <(wl_main_origin)
 maxbutton="maximize button: set_maximized $(wl_count "-> $main.set_maximized()"), configure $maxsize, unset_maximized $(wl_count "-> $main.unset_maximized()"), configure $normalsize, window at $mx,$my -> $nx,$ny"
-[ "$(wl_count "-> $main.set_maximized()")" = 1 ] && [ "$(wl_count "-> $main.unset_maximized()")" = 1 ] ||
+if [ "$(wl_count "-> $main.set_maximized()")" != 1 ] || [ "$(wl_count "-> $main.unset_maximized()")" != 1 ]; then
     xv_fail "the maximize button made more than one round: $maxbutton"
+fi
 
 # Enter starts a game, which repaints the window (the frame that ended the game before); the snake
 # runs into the right wall in 13 ticks and the game-over box opens.

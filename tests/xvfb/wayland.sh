@@ -22,6 +22,7 @@ WL_HEIGHT=768
 # weston's X11 back end follows the pointer only from the moment it enters its window. With the
 # pointer already inside when weston mapped its window, weston saw no motion at all (measured:
 # its cursor stayed at 0,0 and a click landed on the panel's terminal launcher).
+# shellcheck disable=SC2034 # read by xv_init
 XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
 
 # Starts weston on the Xvfb display (its output WL_WIDTH x WL_HEIGHT) and waits until its output
@@ -98,6 +99,7 @@ wl_wait_match() {
 
 # Waits (XV_WAIT s) for the game to end and sets WL_EXIT to its exit code ("running" when it
 # has not ended). Call it in the test's own shell, not in $(...): only there is the game a child.
+# shellcheck disable=SC2034 # for the tests
 WL_EXIT=""
 wl_wait_exit() {
     local i
@@ -110,6 +112,7 @@ wl_wait_exit() {
         return 0
     fi
     WL_EXIT=0
+    # shellcheck disable=SC2034 # for the tests
     wait "$XV_GAME_PID" 2>/dev/null || WL_EXIT=$?
     XV_GAME_PID=""
 }
@@ -150,7 +153,9 @@ wl_surfaces_of() {
         sed -n 's/.*-> \(xdg_surface@[0-9]*\)\..*/\1/p')
     wl=$(grep -F -- "get_xdg_surface(new id $xdg, " "$XV_GAME_LOG" | tail -n1 |
         sed -n 's/.*, \(wl_surface@[0-9]*\)).*/\1/p')
-    [ -n "$xdg" ] && [ -n "$wl" ] || xv_fail "cannot find the surfaces of $toplevel"
+    if [ -z "$xdg" ] || [ -z "$wl" ]; then
+        xv_fail "cannot find the surfaces of $toplevel"
+    fi
     echo "$xdg $wl"
 }
 
@@ -158,10 +163,8 @@ wl_surfaces_of() {
 # was configured and the configure acknowledged, a frame was committed after that, and the
 # keyboard entered its surface. Sets WL_TOPLEVEL, WL_XDG_SURFACE, WL_SURFACE, and WL_READY to the
 # line number by which all of this had happened.
-WL_TOPLEVEL=""
-WL_XDG_SURFACE=""
-WL_SURFACE=""
-WL_READY=0
+# shellcheck disable=SC2034 # for the tests
+WL_TOPLEVEL="" WL_XDG_SURFACE="" WL_SURFACE="" WL_READY=0
 wl_wait_ready() {
     local title=$1 from=${2:-0} at ack commit enter surfaces
     at=$(wl_wait_line ".set_title(\"$title\")" "$from")
@@ -172,6 +175,7 @@ wl_wait_ready() {
     ack=$(wl_wait_line "-> $WL_XDG_SURFACE.ack_configure(" "$at")
     commit=$(wl_wait_line "-> $WL_SURFACE.commit()" "$ack")
     enter=$(wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
+    # shellcheck disable=SC2034 # for the tests
     WL_READY=$((commit > enter ? commit : enter))
 }
 
