@@ -11,6 +11,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 XV_WMS=${XV_WMS:-openbox xfwm4} xv_each_wm "$@"
 xv_init "$@"
 command -v wmctrl >/dev/null 2>&1 || xv_fail "'wmctrl' is not installed (scripts/setup test installs it)"
+command -v xset >/dev/null 2>&1 || xv_fail "'xset' is not installed (scripts/setup test installs x11-xserver-utils)"
+# No key repeat: on a loaded machine the release of the Return that closes the game-over box
+# came late enough for the X server to repeat the key into the winner dialog that opens next,
+# which took it as its OK (measured: the record saved, the dialog gone before it was looked at).
+xset r off
 
 # Asks the window manager for STATES (wmctrl's names) on a window, waits until it has handled the
 # request and the window has settled again; fails unless the window is back

@@ -83,6 +83,11 @@ box=$WL_TOPLEVEL
 box_xdg=$WL_XDG_SURFACE
 box_surface=$WL_SURFACE
 assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box"
+# The box carries the game's caption, not Qt's title bar: its window is its own size, with no
+# title bar and borders around it.
+boxsize=$(grep -F -- "-> $box.set_min_size(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_min_size(\(.*\))/\1/p')
+grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
+    xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximize button (exit code $WL_EXIT)"; }
 
 # weston's full-screen binding on the box: the box comes back and Return still closes it.
