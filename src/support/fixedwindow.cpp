@@ -29,12 +29,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_native && m_native && event->type() == QEvent::WindowStateChange &&
-            m_awaitnormal && !(m_native->windowStates() & kTurnedBack)) {
-            // weston's configure for the normal state, acknowledged: it takes effect with the
-            // next frame, which nothing else may bring.
-            m_awaitnormal = false;
-            m_window->update();
+        if (watched == m_native && m_native && event->type() == QEvent::WindowStateChange) {
+            // The window system reports the native state: a change it made itself, not one the
+            // window asked for, so there is nothing to make room for.
+            m_maybelift = false;
+            if (m_awaitnormal && !(m_native->windowStates() & kTurnedBack)) {
+                // weston's configure for the normal state, acknowledged: it takes effect with
+                // the next frame, which nothing else may bring.
+                m_awaitnormal = false;
+                m_window->update();
+            }
         }
         if (watched != m_window)
             return false;
@@ -44,6 +48,10 @@ protected:
             watchnative();
             break;
         case QEvent::WindowStateChange:
+            if (onwayland() && (m_window->windowState() & Qt::WindowMaximized) && !m_lifted) {
+                reshow();
+                break;
+            }
             if ((m_window->windowState() & kTurnedBack) && !m_queued && !m_afterframe) {
                 if (onwayland()) {
                     // weston takes a request for the normal state into account only once the
@@ -77,6 +85,25 @@ private:
             this, [this] { guarded([this] { turnback(); }); }, Qt::QueuedConnection);
     }
 
+    // Wayland: the compositor has maximised the window by itself (weston's Super+Shift+M) and
+    // Qt has acknowledged it at the fixed size, so the window's next frame would end the
+    // connection. Before that frame its surface is taken down and shown anew in the normal
+    // state (the compositor places it again). The widget's own setVisible is bypassed: for a
+    // dialog it would end the dialog's modal loop, and the dialog stays open.
+    void reshow() {
+        m_window->QWidget::setVisible(false);
+        m_window->setWindowState(m_window->windowState() & ~kTurnedBack);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                guarded([this] {
+                    if (m_window)
+                        m_window->QWidget::setVisible(true);
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
     void watchnative() {
         QWindow* handle = m_window->windowHandle();
         if (!handle || handle == m_native)
@@ -93,12 +120,24 @@ private:
     // size that the window must take in its next frame, or it ends the connection (the game
     // exits): the window may take any size until it is turned back.
     void nativestate(Qt::WindowState state) {
-        if ((state & kTurnedBack) && !(m_window->windowState() & kTurnedBack) && !m_lifted &&
-            !(m_window->windowFlags() & Qt::FramelessWindowHint)) {
-            m_lifted = true;
-            m_native->setMinimumSize(QSize(0, 0));
-            m_native->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-        }
+        if (!(state & kTurnedBack) || (m_window->windowState() & kTurnedBack) || m_lifted ||
+            (m_window->windowFlags() & Qt::FramelessWindowHint))
+            return;
+        // Qt reports a change the window system made in the same way, followed at once by its
+        // state event (see eventFilter): only a change the window asked for itself lifts the
+        // limits, before the compositor's answer is read.
+        m_maybelift = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_maybelift || !m_native)
+                    return;
+                m_maybelift = false;
+                m_lifted = true;
+                m_native->setMinimumSize(QSize(0, 0));
+                m_native->setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+            },
+            Qt::QueuedConnection);
     }
 
     void turnback() {
@@ -125,6 +164,7 @@ private:
     bool m_afterframe = false;  // a turn-back waits for the next frame (Wayland)
     bool m_awaitnormal = false; // a turn-back waits for the compositor's answer (Wayland)
     bool m_lifted = false;      // the native window's size limits are lifted
+    bool m_maybelift = false;   // they are about to be, unless the change was the system's
 };
 
 constexpr int kBorder = 2;

@@ -135,8 +135,8 @@ xv_key "$failure" Return
 xv_wait_gone "$failure"
 rmdir "$dir/players.dat"
 xv_write_records "$dir" "13=-1" "14=Прежний"
-xv_activate "$dialog"
-xv_key "$dialog" Return
+# OK by the mouse: with every core busy a Return sent right after the report closed was lost.
+xv_click "$dialog" 69 48
 xv_wait_gone "$dialog"
 for ((i = 0; i < XV_WAIT * 10; i++)); do [ "$(xv_records_line "$dir" 13)" = 0 ] && break; sleep 0.1; done
 assert_eq 0 "$(xv_records_line "$dir" 13)" "the record saved from the dialog"

@@ -5,7 +5,9 @@
 #   one frame, as the protocol demands, and asks for the normal state back; the game keeps running
 #   (before this, the next frame the game drew ended the connection: exit code 1).
 # - weston's full-screen binding (Super+Shift+F) on the game-over box and on the winner dialog:
-#   each comes back and stays answerable.
+#   each comes back and stays answerable. weston's maximise binding (Super+Shift+M) on the main
+#   window, the box and the dialog: each is shown anew in the normal state (before this, the
+#   game's next frame ended the connection: exit code 1, the record lost).
 # - The game-over box and the winner dialog belong to the main window (xdg_toplevel.set_parent),
 #   and the dialog carries a caption of its own with no buttons: clicks where Qt's minimise and
 #   maximise buttons would be and a double click on the caption send no set_minimized and no
@@ -37,6 +39,21 @@ wait_configured() {
     wl_wait_line "-> $surface.commit()" "$ack" >/dev/null
     echo "$at"
 }
+# weston's own maximise binding (Super+Shift+M) on the window that has the keyboard, TITLE: weston
+# maximises it by itself and the configure has been acknowledged at the fixed size before the
+# game hears of it, so the window takes its surface down before its next frame and shows it anew
+# (a new toplevel, placed by weston). Waits for the new one to be ready (sets WL_* as
+# wl_wait_ready does); sets RESHOWN to what was seen.
+maximise_binding() {
+    local title=$1 old=$2 from gone
+    from=$(wl_lines)
+    wl_press super+shift+m
+    wl_wait_line "$old.configure(" "$from" >/dev/null
+    gone=$(wl_wait_line "-> $old.destroy()" "$from")
+    wl_wait_ready "$title" "$gone"
+    RESHOWN="$old -> $WL_TOPLEVEL"
+}
+
 # The caption of a dialog on weston's output: "X Y" of its left end, a run of WIDTH pixels.
 caption_at() {
     wl_wait_run "$XV_TMP/output.png" "$CAPTION" "$1" "the caption of $2"
@@ -73,6 +90,14 @@ if [ "$(wl_count "-> $main.set_maximized()")" != 1 ] || [ "$(wl_count "-> $main.
     xv_fail "the maximize button made more than one round: $maxbutton"
 fi
 
+# weston's maximise binding on the main window: shown anew, the game goes on.
+maximise_binding "Velmora v1.0" "$main"
+mainbinding="main window Super+Shift+M: $RESHOWN"
+main=$WL_TOPLEVEL
+main_xdg=$WL_XDG_SURFACE
+main_surface=$WL_SURFACE
+read -r mx my < <(wl_main_origin)
+
 # Enter starts a game, which repaints the window (the frame that ended the game before); the snake
 # runs into the right wall in 13 ticks and the game-over box opens.
 from=$(wl_lines)
@@ -98,6 +123,11 @@ wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
 boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
 wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
 wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+# weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
+maximise_binding "Velmora" "$box"
+boxbinding="box Super+Shift+M: $RESHOWN"
+box=$WL_TOPLEVEL
+assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box shown anew"
 from=$(wl_lines)
 wl_press Return
 wl_wait_closed "$box" "$from"
@@ -139,6 +169,12 @@ back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
 wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
 caption_at 138 "the winner dialog after full screen" >/dev/null
 wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+
+# weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
+maximise_binding "Победитель!" "$dialog"
+dialogbinding="dialog Super+Shift+M: $RESHOWN"
+dialog=$WL_TOPLEVEL
+assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog shown anew"
 
 # The name: typed over the selected holder, confirmed with Return, saved.
 from=$(wl_lines)
@@ -184,4 +220,4 @@ wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" |
 [ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed with the error report"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the error report (exit code $WL_EXIT)"; }
 
-xv_pass "on Wayland: $maxbutton; game-over box, dialog and error report parented to the main window; $boxfull; $dialogcaption; record saved; exit code 0"
+xv_pass "on Wayland: $maxbutton; $mainbinding; $boxbinding; $dialogbinding; game-over box, dialog and error report parented to the main window; $boxfull; $dialogcaption; record saved; exit code 0"

@@ -43,7 +43,12 @@ wl_start_weston() {
     xdotool mousemove --sync $((WL_WIDTH + 40)) $((WL_HEIGHT + 16)) ||
         xv_fail "xdotool could not move the pointer off weston's output"
     WL_SOCKET="velmora-wayland-$$"
+    # No input method: weston's on-screen keyboard rose over the bottom of the output whenever a
+    # text field had the focus, and took clicks meant for a window under it (it typed into the
+    # winner dialog and confirmed it).
+    printf '[input-method]\npath=\n' >"$XV_TMP/weston.ini"
     XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" weston --backend=x11-backend.so --use-pixman \
+        --config="$XV_TMP/weston.ini" \
         --socket="$WL_SOCKET" --width="$WL_WIDTH" --height="$WL_HEIGHT" --idle-time=0 \
         </dev/null >"$XV_TMP/weston.log" 2>&1 &
     XV_OTHER_PIDS+=($!)
@@ -97,13 +102,14 @@ wl_wait_match() {
     xv_fail "the game sent or got nothing matching /$regex/ within $XV_WAIT s"
 }
 
-# Waits (XV_WAIT s) for the game to end and sets WL_EXIT to its exit code ("running" when it
+# Waits (3 x XV_WAIT s: with every core busy the sanitised game took over 10 s to end after its
+# last window closed) for the game to end and sets WL_EXIT to its exit code ("running" when it
 # has not ended). Call it in the test's own shell, not in $(...): only there is the game a child.
 # shellcheck disable=SC2034 # for the tests
 WL_EXIT=""
 wl_wait_exit() {
     local i
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
+    for ((i = 0; i < XV_WAIT * 30; i++)); do
         xv_game_alive || break
         sleep 0.1
     done
