@@ -29,7 +29,8 @@ class TForm1 : public QWidget {
     // ---- Application shell: construction, controls and start-up (src/app/shell.cpp) ----
 public:
     // Builds the window and its controls, then runs FormCreate (which may ask the start-up
-    // question before the window is shown).
+    // question before the window is shown). The window stays in the normal state whatever the
+    // window manager or compositor asks (support/fixedwindow.h).
     TForm1();
     ~TForm1() override;
 

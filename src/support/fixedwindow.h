@@ -7,10 +7,18 @@ class QWidget;
 // Keeps a fixed-size top-level window in the normal state. When the window manager or the
 // compositor maximises the window or makes it full screen (a title-bar button, a double click
 // on the title, a key binding, a pager), the window asks, once, for the normal state back as
-// soon as the window system has carried the change out (on Wayland, once the compositor's
-// configure has been acknowledged, so both ends agree). It comes back at its own size, and on
-// X11 where the window manager kept its place. A window system that refuses is not asked again
+// soon as the window system has carried the change out, and comes back at its own size (on X11
+// where the window manager kept its place). A window system that refuses is not asked again
 // until it reports a new change, so the window never fights it. Minimising is left alone.
+// On Wayland the protocol binds the window to the compositor's maximised configure:
+// - a maximise the window asks for itself (Qt's title bar) is answered with one frame of the
+//   maximised size, then the normal state is asked for and the window takes its size again;
+// - a maximise the compositor makes by itself (weston's Super+Shift+M) has been acknowledged
+//   at the fixed size before the game hears of it; the window takes its surface down before
+//   its next frame and shows it anew in the normal state (the compositor places it again; a
+//   modal dialog stays open and modal);
+// - after full screen the normal state is asked for once the window has sent a frame, and a
+//   frame follows the compositor's answer, which takes effect only with one.
 // Call once per window, before it is first shown; the guard lives as long as the window.
 void keepnormalstate(QWidget* window);
 

@@ -125,8 +125,9 @@ state_round "$dialog" maximized_vert,maximized_horz "the winner dialog"
 # window too; then the file is back and OK saves the record.
 rm "$dir/players.dat"
 mkdir "$dir/players.dat"
-xv_activate "$dialog"
-xv_key "$dialog" Return
+# OK by the mouse (here and below): with every core busy a Return sent to the dialog right
+# after the window manager had handled the state requests was lost now and then.
+xv_click "$dialog" 69 48
 xv_wait_window "Velmora"
 failure=$XV_WINDOW
 assert_transient "$failure" "the error report"
@@ -135,9 +136,11 @@ xv_key "$failure" Return
 xv_wait_gone "$failure"
 rmdir "$dir/players.dat"
 xv_write_records "$dir" "13=-1" "14=Прежний"
-# OK by the mouse: with every core busy a Return sent right after the report closed was lost.
+# The file is back: OK saves the record.
 xv_click "$dialog" 69 48
 xv_wait_gone "$dialog"
-for ((i = 0; i < XV_WAIT * 10; i++)); do [ "$(xv_records_line "$dir" 13)" = 0 ] && break; sleep 0.1; done
-assert_eq 0 "$(xv_records_line "$dir" 13)" "the record saved from the dialog"
+# The game's score: 0, or more when the snake met food on its way to the wall.
+for ((i = 0; i < XV_WAIT * 10; i++)); do [[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] && break; sleep 0.1; done
+[[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
+    xv_fail "the record saved from the dialog: line 13 of players.dat is '$(xv_records_line "$dir" 13)'"
 xv_pass "under $XV_WM: ${report[*]}; game-over box, dialog and error report transient for the main window; record saved"

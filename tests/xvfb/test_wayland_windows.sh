@@ -180,12 +180,14 @@ assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog show
 from=$(wl_lines)
 wl_press ctrl+a K i m Return
 wl_wait_closed "$dialog" "$from"
+# The game's score: 0, or more when the snake met food on its way to the wall.
 for ((i = 0; i < XV_WAIT * 10; i++)); do
-    [ "$(xv_records_line "$dir" 13)" = 0 ] && break
+    [ "$(xv_records_line "$dir" 14)" = Kim ] && break
     sleep 0.1
 done
-assert_eq "0" "$(xv_records_line "$dir" 13)" "record on line 13 of players.dat"
 assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat"
+[[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
+    xv_fail "record on line 13 of players.dat: '$(xv_records_line "$dir" 13)', not the game's score"
 
 # The close button ends the game cleanly.
 read -r mx my < <(wl_main_origin)
