@@ -49,6 +49,5 @@ wl_press Escape
 
 # The close button ends the program cleanly.
 xdotool mousemove --sync $((nx + 493)) $((ny - 15)) click 1
-wl_wait_exit
-assert_eq 0 "$WL_EXIT" "exit code after the close button"
+wl_assert_exit0 "the close button"
 xv_pass "on Wayland: question answered, fixed size 507 x 469, keys taken, $maximize, a game after it, closed with exit code 0"

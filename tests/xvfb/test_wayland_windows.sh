@@ -192,8 +192,7 @@ assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat
 # The close button ends the game cleanly.
 read -r mx my < <(wl_main_origin)
 wl_click $((mx + 493)) $((my - 15))
-wl_wait_exit
-assert_eq 0 "$WL_EXIT" "exit code after the close button"
+wl_assert_exit0 "the close button"
 xv_check_game_log
 
 # Second run: the save fails (players.dat has become a folder once the dialog is open); the error

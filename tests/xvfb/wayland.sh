@@ -123,6 +123,19 @@ wl_wait_exit() {
     XV_GAME_PID=""
 }
 
+# Waits for the game to end after its last window closed and fails unless it ended with exit
+# code 0; WHAT says what closed it.
+wl_assert_exit0() {
+    local what=$1
+    wl_wait_exit
+    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q 'xdg_wm_base@[0-9]*[.]destroy()'; then
+        # Measured with gdb: the main thread in ~QWaylandDisplay waits for Qt's Wayland event
+        # thread, which waits in wl_display_read_events for a read the main thread prepared.
+        xv_fail "after $what the game closed its windows and its Wayland objects but did not end (Qt's Wayland display teardown hung)"
+    fi
+    assert_eq 0 "$WL_EXIT" "exit code after $what"
+}
+
 # For messages: "running", or how the game ended as far as this shell can tell.
 wl_exit_code() {
     if xv_game_alive; then
