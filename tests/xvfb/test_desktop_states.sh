@@ -132,6 +132,7 @@ xv_wait_window "Velmora"
 failure=$XV_WINDOW
 assert_transient "$failure" "the error report"
 xv_wait_settled "$failure" active
+xv_activate "$failure"
 xv_key "$failure" Return
 xv_wait_gone "$failure"
 rmdir "$dir/players.dat"
