@@ -75,6 +75,23 @@ state_round() {
     ROUND="$states: full screen entered $entered times, frame $after"
 }
 
+# Closes a message box with Esc (its OK is also its escape), pressed again while the box stays:
+# with every core busy a key sent as soon as the box had the X focus could reach the game before
+# it had made the box its active window, and was lost. A repeated Esc is harmless: the winner
+# dialog ignores Esc, and the main window takes no keys while a box is open.
+close_box() {
+    local id=$1 i j
+    for ((i = 0; i < XV_WAIT; i++)); do
+        xv_window_exists "$id" || return 0
+        xv_key "$id" Escape
+        for ((j = 0; j < 10; j++)); do
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+            sleep 0.1
+        done
+    done
+    xv_fail "box $id ('$(xdotool getwindowname "$id" 2>/dev/null)') still shown after $XV_WAIT Esc presses"
+}
+
 transient_for() {
     xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# \(0x[0-9a-fA-F]*\).*/\1/p'
 }
@@ -109,8 +126,7 @@ state_round "$box" fullscreen "the game-over box"
 report+=("box $ROUND")
 state_round "$box" maximized_vert,maximized_horz "the game-over box"
 xv_activate "$box"
-xv_key "$box" Return
-xv_wait_gone "$box"
+close_box "$box"
 
 # The score of 0 beats the record: the winner dialog.
 xv_wait_window "Победитель!"
@@ -132,9 +148,7 @@ xv_wait_window "Velmora"
 failure=$XV_WINDOW
 assert_transient "$failure" "the error report"
 xv_wait_settled "$failure" active
-xv_activate "$failure"
-xv_key "$failure" Return
-xv_wait_gone "$failure"
+close_box "$failure"
 rmdir "$dir/players.dat"
 xv_write_records "$dir" "13=-1" "14=Прежний"
 # The file is back: OK saves the record.
