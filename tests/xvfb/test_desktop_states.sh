@@ -107,7 +107,9 @@ xv_write_records "$dir" "13=-1" "14=Прежний"
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
-xv_wait_settled "$main" active
+# Activated through the window manager: with every core busy xfwm4 had now and then not made the
+# new window active by itself (_NET_ACTIVE_WINDOW 0).
+xv_activate "$main"
 report=()
 
 state_round "$main" fullscreen "the main window"
@@ -121,7 +123,7 @@ xv_key "$main" Return
 xv_wait_window "Velmora" $((XV_WAIT * 3))
 box=$XV_WINDOW
 assert_transient "$box" "the game-over box"
-xv_wait_settled "$box" active
+xv_activate "$box"
 state_round "$box" fullscreen "the game-over box"
 report+=("box $ROUND")
 state_round "$box" maximized_vert,maximized_horz "the game-over box"
@@ -132,7 +134,7 @@ close_box "$box"
 xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
 assert_transient "$dialog" "the winner dialog"
-xv_wait_settled "$dialog" active
+xv_activate "$dialog"
 state_round "$dialog" fullscreen "the winner dialog"
 report+=("dialog $ROUND")
 state_round "$dialog" maximized_vert,maximized_horz "the winner dialog"
@@ -147,7 +149,7 @@ xv_click "$dialog" 69 48
 xv_wait_window "Velmora"
 failure=$XV_WINDOW
 assert_transient "$failure" "the error report"
-xv_wait_settled "$failure" active
+xv_activate "$failure"
 close_box "$failure"
 rmdir "$dir/players.dat"
 xv_write_records "$dir" "13=-1" "14=Прежний"
