@@ -3,6 +3,7 @@
 
 #include "records/recordtable.h"
 #include "support/errorreport.h"
+#include "support/fixedwindow.h"
 #include "support/fonts.h"
 #include "support/inputfocus.h"
 #include "support/label.h"
@@ -26,6 +27,7 @@ TForm1::TForm1()
     setWindowTitle(QStringLiteral("Velmora v1.0"));
     setFont(defaultFont());
     setFixedSize(507, 469);
+    keepnormalstate(this);
     setAutoFillBackground(true);
     createcontrols();
     guarded([this] { FormCreate(); });
@@ -142,21 +144,6 @@ void TForm1::showEvent(QShowEvent* event) {
         centreonscreen(this);
         // Without a window manager nobody else gives the window the keyboard.
         keepinputfocus(this);
-    }
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // Turned back once the window system's change is complete (on Wayland, once Qt has
-    // acknowledged the compositor's maximized configure), so that both ends agree on the state.
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (windowState() & Qt::WindowMaximized)
-                    setWindowState(windowState() & ~Qt::WindowMaximized);
-            },
-            Qt::QueuedConnection);
     }
 }
 

@@ -6,11 +6,14 @@
 #include "support/fonts.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -56,5 +59,13 @@ int runVelmora(int argc, char** argv) {
     Form2 = nullptr;
     delete Form1;
     Form1 = nullptr;
+    // On Wayland Qt's display teardown, in the application's destructor, can wait for ever on
+    // Qt's own Wayland event thread (seen with every core busy, about one run in five: the
+    // windows gone, the process left running). Nothing is left to save or to show by now: the
+    // process ends here, its output flushed; the compositor drops the connection.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

@@ -29,7 +29,8 @@ class TForm1 : public QWidget {
     // ---- Application shell: construction, controls and start-up (src/app/shell.cpp) ----
 public:
     // Builds the window and its controls, then runs FormCreate (which may ask the start-up
-    // question before the window is shown).
+    // question before the window is shown). The window stays in the normal state whatever the
+    // window manager or compositor asks (support/fixedwindow.h).
     TForm1();
     ~TForm1() override;
 
@@ -66,10 +67,6 @@ public:
 protected:
     // At the first showing: centres the window's frame on the screen.
     void showEvent(QShowEvent* event) override;
-    // The window keeps its fixed size: a maximize (from the maximize button that Qt's own
-    // title bar draws on Wayland whatever the window allows) is turned back as soon as the
-    // window system has carried it out.
-    void changeEvent(QEvent* event) override;
 
 private:
     void createcontrols();

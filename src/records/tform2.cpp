@@ -3,6 +3,7 @@
 
 #include "app/tform1.h"
 #include "support/errorreport.h"
+#include "support/fixedwindow.h"
 #include "support/fonts.h"
 
 #include <QKeyEvent>
@@ -28,6 +29,8 @@ TForm2::TForm2(TForm1* mainWindow)
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     setTabOrder(Edit1, Button1);
+    keepnormalstate(this);
+    drawcaptiononwayland(this);
 }
 
 int TForm2::ShowModal() {

@@ -5,11 +5,20 @@
 #include <QKeyEvent>
 
 namespace {
-// The X11 (evdev) key code of the key that carries H on a standard keyboard.
-constexpr quint32 kX11KeyCodeH = 43;
+// The XKB key code (evdev code + 8) of the key that carries H on a standard keyboard.
+constexpr quint32 kXkbKeyCodeH = 43;
 // The Cyrillic letter ER, which the Russian layout puts on the H key (Qt reports the
 // upper-case letter's code point as the key).
 constexpr int kCyrillicEr = 0x0420;
+
+// The platforms whose native scan code is the XKB key code: X11 and every Wayland variant.
+bool scancodesarexkb() {
+    static const bool xkb = [] {
+        const QString name = QGuiApplication::platformName();
+        return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+    }();
+    return xkb;
+}
 } // namespace
 
 int virtualKeyCode(const QKeyEvent& event) {
@@ -35,8 +44,7 @@ int virtualKeyCode(const QKeyEvent& event) {
     default:
         break;
     }
-    if (event.nativeScanCode() == kX11KeyCodeH &&
-        QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (event.nativeScanCode() == kXkbKeyCodeH && scancodesarexkb())
         return VK_H;
     return 0;
 }

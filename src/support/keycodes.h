@@ -13,6 +13,7 @@ constexpr int VK_DOWN = 40;
 constexpr int VK_H = 72;
 
 // Both Enter keys give 13. The H key gives 72 whatever the keyboard layout: the Latin H, the
-// Cyrillic ER that the Russian layout puts on that key, or the key at H's place on an X11
-// keyboard (evdev key code 43). Keys the game does not know give 0.
+// Cyrillic ER that the Russian layout puts on that key, or, under X11 and Wayland, the key at
+// H's place whatever letter the layout gives it (XKB key code 43: Greek, Hebrew...). Keys the
+// game does not know give 0.
 int virtualKeyCode(const QKeyEvent& event);

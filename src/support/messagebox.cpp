@@ -1,6 +1,7 @@
 // Plain and confirmation message boxes, application-modal, and window frames centred on screen.
 #include "support/messagebox.h"
 
+#include "support/fixedwindow.h"
 #include "support/mainform.h"
 #include "support/x11desktop.h"
 
@@ -109,9 +110,13 @@ protected:
     }
 };
 
-// Shows a box application-modal and centred on the screen; returns when it is closed.
+// Shows a box application-modal and centred on the screen; returns when it is closed. The box
+// stays at its size, and on Wayland has a caption without buttons, as the winner dialog.
 void execCentred(GameBox& box) {
     box.setWindowModality(Qt::ApplicationModal);
+    // After the modality: QMessageBox sets its window flags anew there.
+    keepnormalstate(&box);
+    drawcaptiononwayland(&box);
     box.exec();
 }
 
@@ -132,7 +137,7 @@ void centreonscreen(QWidget* window) {
 }
 
 void ShowOkBox(QMessageBox::Icon icon, const QString& text) {
-    GameBox box(icon, QApplication::applicationName(), text);
+    GameBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton, mainForm());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -144,7 +149,8 @@ void ShowMessage(const QString& text) {
 }
 
 bool ConfirmYesNo(const QString& text) {
-    GameBox box(QMessageBox::Question, QStringLiteral("Confirm"), text);
+    GameBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::NoButton,
+                mainForm());
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -7,7 +7,8 @@
 class QWidget;
 
 // Plain box: no icon, the application title ("Velmora") as caption, one "OK" button, centred
-// on the screen, application-modal (no other window takes input while it is open).
+// on the screen, application-modal (no other window takes input while it is open). A box shown
+// while the main window exists belongs to it (its transient parent, on X11 and Wayland).
 // Returns when the box is closed, however it is closed.
 void ShowMessage(const QString& text);
 

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The game's windows on Wayland (weston): no title-bar button and no compositor binding ends the
+# game or loses a record, and no window the game waits on can be put out of the player's reach.
+# - The main window's maximize button (Qt draws it): the window takes weston's maximised size for
+#   one frame, as the protocol demands, and asks for the normal state back; the game keeps running
+#   (before this, the next frame the game drew ended the connection: exit code 1).
+# - weston's full-screen binding (Super+Shift+F) on the game-over box and on the winner dialog:
+#   each comes back and stays answerable. weston's maximise binding (Super+Shift+M) on the main
+#   window, the box and the dialog: each is shown anew in the normal state (before this, the
+#   game's next frame ended the connection: exit code 1, the record lost).
+# - The game-over box and the winner dialog belong to the main window (xdg_toplevel.set_parent),
+#   and the dialog carries a caption of its own with no buttons: clicks where Qt's minimise and
+#   maximise buttons would be and a double click on the caption send no set_minimized and no
+#   set_maximized; a drag on the caption moves the dialog (xdg_toplevel.move).
+# - The name typed into the dialog is saved; the close button ends the game with exit code 0.
+# - In a second run the error report of a failed save also belongs to the main window, and the
+#   dialog stays open under it and takes the keyboard back.
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
+xv_init "$@"
+# shellcheck disable=SC2119 # the X server's own keyboard layout
+wl_start_weston
+
+# Qt's title bar on the main window (30 px high, buttons 23 px apart from the right edge) and the
+# caption the game draws on its dialogs (the highlight colour, 2 px inside the border).
+CAPTION="48,140,198"
+
+# The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
+parent_of() {
+    grep -F -- "-> $1.set_parent(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_parent(\(xdg_toplevel@[0-9]*\)).*/\1/p'
+}
+# Waits for the first configure of a toplevel after line FROM to be acknowledged and answered by
+# a frame; prints the configure's line.
+wait_configured() {
+    local toplevel=$1 xdg=$2 surface=$3 from=$4 at ack
+    at=$(wl_wait_line "$toplevel.configure(" "$from")
+    ack=$(wl_wait_line "-> $xdg.ack_configure(" "$at")
+    wl_wait_line "-> $surface.commit()" "$ack" >/dev/null
+    echo "$at"
+}
+# weston's own maximise binding (Super+Shift+M) on the window that has the keyboard, TITLE: weston
+# maximises it by itself and the configure has been acknowledged at the fixed size before the
+# game hears of it, so the window takes its surface down before its next frame and shows it anew
+# (a new toplevel, placed by weston). Waits for the new one to be ready (sets WL_* as
+# wl_wait_ready does); sets RESHOWN to what was seen.
+maximise_binding() {
+    local title=$1 old=$2 from gone
+    from=$(wl_lines)
+    wl_press super+shift+m
+    wl_wait_line "$old.configure(" "$from" >/dev/null
+    gone=$(wl_wait_line "-> $old.destroy()" "$from")
+    wl_wait_ready "$title" "$gone"
+    RESHOWN="$old -> $WL_TOPLEVEL"
+}
+
+# The caption of a dialog on weston's output: "X Y" of its left end, a run of WIDTH pixels.
+caption_at() {
+    wl_wait_run "$XV_TMP/output.png" "$CAPTION" "$1" "the caption of $2"
+}
+
+dir=$(xv_play_dir)
+# A record of -1 with poison every 5 moves (the default): a score of 0 beats it.
+xv_write_records "$dir" "13=-1" "14=Прежний"
+xv_launch "$dir"
+wl_wait_ready "Velmora v1.0"
+main=$WL_TOPLEVEL
+main_xdg=$WL_XDG_SURFACE
+main_surface=$WL_SURFACE
+read -r mx my < <(wl_main_origin)
+
+# The maximize button of the main window.
+from=$(wl_lines)
+wl_click $((mx + 470)) $((my - 15))
+wl_wait_line "-> $main.set_maximized()" "$from" >/dev/null
+maxconf=$(wait_configured "$main" "$main_xdg" "$main_surface" "$from")
+maxsize=$(sed -n "${maxconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_LOG")
+back=$(wl_wait_line "-> $main.unset_maximized()" "$maxconf")
+normalconf=$(wait_configured "$main" "$main_xdg" "$main_surface" "$back")
+normalsize=$(sed -n "${normalconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_LOG")
+assert_eq "0, 0" "$normalsize" "size of weston's configure after unset_maximized (the window's own)"
+geometry=$(awk -v from="$maxconf" -v p="-> $main_xdg.set_window_geometry(" 'NR > from && index($0, p) { g = $0; n++ } END { print n + 0, g }' "$XV_GAME_LOG")
+case "$geometry" in
+    *"set_window_geometry(0, 0, 513, 502)") ;;
+    *) xv_fail "the main window's geometry after the maximize button: $geometry" ;;
+esac
+read -r nx ny < <(wl_main_origin)
+maxbutton="maximize button: set_maximized $(wl_count "-> $main.set_maximized()"), configure $maxsize, unset_maximized $(wl_count "-> $main.unset_maximized()"), configure $normalsize, window at $mx,$my -> $nx,$ny"
+if [ "$(wl_count "-> $main.set_maximized()")" != 1 ] || [ "$(wl_count "-> $main.unset_maximized()")" != 1 ]; then
+    xv_fail "the maximize button made more than one round: $maxbutton"
+fi
+
+# weston's maximise binding on the main window: shown anew, the game goes on.
+maximise_binding "Velmora v1.0" "$main"
+mainbinding="main window Super+Shift+M: $RESHOWN"
+main=$WL_TOPLEVEL
+main_xdg=$WL_XDG_SURFACE
+main_surface=$WL_SURFACE
+read -r mx my < <(wl_main_origin)
+
+# Enter starts a game, which repaints the window (the frame that ended the game before); the snake
+# runs into the right wall in 13 ticks and the game-over box opens.
+from=$(wl_lines)
+wl_press Return
+wl_wait_line "-> $main_surface.commit()" "$from" >/dev/null
+XV_WAIT=$((XV_WAIT * 3)) wl_wait_ready "Velmora" "$from"
+box=$WL_TOPLEVEL
+box_xdg=$WL_XDG_SURFACE
+box_surface=$WL_SURFACE
+assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box"
+# The box carries the game's caption, not Qt's title bar: its window is its own size, with no
+# title bar and borders around it.
+boxsize=$(grep -F -- "-> $box.set_min_size(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_min_size(\(.*\))/\1/p')
+grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
+    xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximize button (exit code $WL_EXIT)"; }
+
+# weston's full-screen binding on the box: the box comes back and Return still closes it.
+from=$(wl_lines)
+wl_press super+shift+f
+fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
+wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
+boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
+wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
+wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+# weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
+maximise_binding "Velmora" "$box"
+boxbinding="box Super+Shift+M: $RESHOWN"
+box=$WL_TOPLEVEL
+assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box shown anew"
+from=$(wl_lines)
+wl_press Return
+wl_wait_closed "$box" "$from"
+
+# The winner dialog: belongs to the main window, has its own caption, no way to be minimised.
+wl_wait_ready "Победитель!" "$from"
+dialog=$WL_TOPLEVEL
+dialog_xdg=$WL_XDG_SURFACE
+dialog_surface=$WL_SURFACE
+assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog"
+read -r cx cy < <(caption_at 138 "the winner dialog")
+from=$(wl_lines)
+# Where Qt's title bar had its minimise, maximise and close buttons, then a double click.
+for dx in 75 98 121; do
+    wl_click $((cx + dx)) $((cy + 8))
+done
+xdotool click --repeat 2 --delay 80 1
+# A drag on the caption: weston moves the dialog once it has the game's move request.
+moved=$(wl_lines)
+xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1
+wl_wait_line "-> $dialog.move(" "$moved" >/dev/null
+xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((cx + 90)) $((cy + 72)) mouseup 1
+for ((i = 0; i < XV_WAIT * 10; i++)); do
+    read -r cx2 cy2 < <(caption_at 138 "the winner dialog after the drag")
+    [ "$cx2,$cy2" != "$cx,$cy" ] && break
+    sleep 0.1
+done
+[ "$cx2,$cy2" != "$cx,$cy" ] || xv_fail "a drag on the dialog's caption did not move it (at $cx,$cy)"
+for request in set_minimized set_maximized destroy; do
+    [ "$(wl_count "-> $dialog.$request(" "$from")" = 0 ] || xv_fail "clicks on the dialog's caption sent $request"
+done
+dialogcaption="dialog caption: set_minimized 0, set_maximized 0, dragged from $cx,$cy to $cx2,$cy2"
+
+# weston's full-screen binding on the dialog: it comes back, still has the keyboard.
+from=$(wl_lines)
+wl_press super+shift+f
+fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
+back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
+wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
+caption_at 138 "the winner dialog after full screen" >/dev/null
+wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+
+# weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
+maximise_binding "Победитель!" "$dialog"
+dialogbinding="dialog Super+Shift+M: $RESHOWN"
+dialog=$WL_TOPLEVEL
+assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog shown anew"
+
+# The name: typed over the selected holder, confirmed with Return, saved.
+from=$(wl_lines)
+wl_press ctrl+a K i m Return
+wl_wait_closed "$dialog" "$from"
+# The game's score: 0, or more when the snake met food on its way to the wall.
+for ((i = 0; i < XV_WAIT * 10; i++)); do
+    [ "$(xv_records_line "$dir" 14)" = Kim ] && break
+    sleep 0.1
+done
+assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat"
+[[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
+    xv_fail "record on line 13 of players.dat: '$(xv_records_line "$dir" 13)', not the game's score"
+
+# The close button ends the game cleanly.
+read -r mx my < <(wl_main_origin)
+wl_click $((mx + 493)) $((my - 15))
+wl_assert_exit0 "the close button"
+xv_check_game_log
+
+# Second run: the save fails (players.dat has become a folder once the dialog is open); the error
+# report belongs to the main window.
+dir=$(xv_play_dir)
+xv_write_records "$dir" "13=-1" "14=Прежний"
+xv_launch "$dir"
+wl_wait_ready "Velmora v1.0"
+main=$WL_TOPLEVEL
+from=$WL_READY
+wl_press Return Escape
+wl_wait_ready "Победитель!" "$from"
+dialog=$WL_TOPLEVEL
+from=$WL_READY
+rm "$dir/players.dat"
+mkdir "$dir/players.dat"
+wl_press Return
+wl_wait_ready "Velmora" "$from"
+report=$WL_TOPLEVEL
+assert_eq "$main" "$(parent_of "$report")" "the parent of the error report"
+[ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed under the error report"
+from=$(wl_lines)
+wl_press Return
+wl_wait_closed "$report" "$from"
+wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" | cut -d' ' -f2)," "$from" >/dev/null
+[ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed with the error report"
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the error report (exit code $WL_EXIT)"; }
+
+xv_pass "on Wayland: $maxbutton; $mainbinding; $boxbinding; $dialogbinding; game-over box, dialog and error report parented to the main window; $boxfull; $dialogcaption; record saved; exit code 0"

@@ -1,0 +1,275 @@
+# shellcheck shell=bash
+# The game on Wayland in a real-window test: weston (Debian's reference compositor) runs in a
+# window of the test's private Xvfb with its X11 back end, which gives it the X server's keyboard
+# (and its layout) and mouse for xdotool to drive; the game runs with QT_QPA_PLATFORM=wayland and
+# WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it sent and every event it got.
+# Sourced after lib.sh and before xv_init (it sets the Xvfb screen):
+#
+#   xv_init "$@"
+#   wl_start_weston                    # sets WL_OUTPUT (weston's X window) and XV_GAME_ENV
+#   xv_launch "$dir"
+#   wl_wait_ready "Velmora v1.0"       # shown, drawn, has the keyboard; sets WL_TOPLEVEL, WL_READY
+#   wl_press Return
+#   wl_count "$(wl_toplevel_of "Velmora v1.0").set_maximized"
+#
+# Every wait is on an event (a log line, a window, a pixel), bounded by XV_WAIT seconds.
+
+WL_OUTPUT=""
+WL_SOCKET=""
+WL_WIDTH=1024
+WL_HEIGHT=768
+# The X screen is larger than weston's output, so that the pointer can start off weston's window:
+# weston's X11 back end follows the pointer only from the moment it enters its window. With the
+# pointer already inside when weston mapped its window, weston saw no motion at all (measured:
+# its cursor stayed at 0,0 and a click landed on the panel's terminal launcher).
+# shellcheck disable=SC2034 # read by xv_init
+XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
+
+# Starts weston on the Xvfb display (its output WL_WIDTH x WL_HEIGHT) and waits until its output
+# window is shown and its socket accepts clients; with a layout ("gr", "il"...) the X server's
+# keyboard gets that layout first, which weston's X11 back end takes over. Sets XV_GAME_ENV for
+# the game to run on it.
+wl_start_weston() {
+    local layout=${1:-} i
+    command -v weston >/dev/null 2>&1 || xv_fail "'weston' is not installed (scripts/setup test installs it)"
+    [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] ||
+        xv_fail "Qt's Wayland platform is not installed (scripts/setup test installs qt6-wayland)"
+    if [ -n "$layout" ]; then
+        command -v setxkbmap >/dev/null 2>&1 || xv_fail "'setxkbmap' is not installed (scripts/setup test installs x11-xkb-utils)"
+        setxkbmap -layout "$layout" 2>"$XV_TMP/setxkbmap.log" ||
+            xv_fail "setxkbmap -layout $layout failed: $(head -n1 "$XV_TMP/setxkbmap.log")"
+        setxkbmap -query | grep -q "^layout: *$layout\$" || xv_fail "the X server did not take layout $layout"
+    fi
+    xdotool mousemove --sync $((WL_WIDTH + 40)) $((WL_HEIGHT + 16)) ||
+        xv_fail "xdotool could not move the pointer off weston's output"
+    WL_SOCKET="velmora-wayland-$$"
+    # No input method: weston's on-screen keyboard rose over the bottom of the output whenever a
+    # text field had the focus, and took clicks meant for a window under it (it typed into the
+    # winner dialog and confirmed it).
+    printf '[input-method]\npath=\n' >"$XV_TMP/weston.ini"
+    XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" weston --backend=x11-backend.so --use-pixman \
+        --config="$XV_TMP/weston.ini" \
+        --socket="$WL_SOCKET" --width="$WL_WIDTH" --height="$WL_HEIGHT" --idle-time=0 \
+        </dev/null >"$XV_TMP/weston.log" 2>&1 &
+    XV_OTHER_PIDS+=($!)
+    local pid=$!
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        WL_OUTPUT=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n1 || true)
+        [ -n "$WL_OUTPUT" ] && [ -S "$XV_TMP/xdg-runtime/$WL_SOCKET" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$WL_OUTPUT" ] || [ ! -S "$XV_TMP/xdg-runtime/$WL_SOCKET" ]; then
+        xv_fail "weston did not start: $(tail -n 3 "$XV_TMP/weston.log" | tr '\n' ' ')"
+    fi
+    XV_GAME_ENV+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WL_SOCKET" WAYLAND_DEBUG=1)
+    # In a sanitised build LeakSanitizer reports allocations of Qt's Wayland plugin, which is
+    # unloaded before it reports, so they come from "<unknown module>" and no suppression can
+    # name them. The game's own leaks are looked for in every other real-window test.
+    XV_GAME_ENV+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+}
+
+# Prints the number of the first line after line FROM (default 0) of the game's output that
+# holds TEXT (a fixed string), once there is one; fails after XV_WAIT s or when the game ends.
+wl_wait_line() {
+    local text=$1 from=${2:-0} i n
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        n=$(awk -v from="$from" -v p="$text" 'NR > from && index($0, p) { print NR; exit }' "$XV_GAME_LOG")
+        if [ -n "$n" ]; then
+            echo "$n"
+            return 0
+        fi
+        xv_check_game_log
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for '$text'"
+        sleep 0.1
+    done
+    xv_fail "the game sent or got no '$text' within $XV_WAIT s"
+}
+
+# Like wl_wait_line, for an extended regular expression.
+wl_wait_match() {
+    local regex=$1 from=${2:-0} i n
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        n=$(awk -v from="$from" -v p="$regex" 'NR > from && $0 ~ p { print NR; exit }' "$XV_GAME_LOG")
+        if [ -n "$n" ]; then
+            echo "$n"
+            return 0
+        fi
+        xv_check_game_log
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for /$regex/"
+        sleep 0.1
+    done
+    xv_fail "the game sent or got nothing matching /$regex/ within $XV_WAIT s"
+}
+
+# Waits (3 x XV_WAIT s: with every core busy the sanitised game took over 10 s to end after its
+# last window closed) for the game to end and sets WL_EXIT to its exit code ("running" when it
+# has not ended). Call it in the test's own shell, not in $(...): only there is the game a child.
+# shellcheck disable=SC2034 # for the tests
+WL_EXIT=""
+wl_wait_exit() {
+    local i
+    for ((i = 0; i < XV_WAIT * 30; i++)); do
+        xv_game_alive || break
+        sleep 0.1
+    done
+    if xv_game_alive; then
+        WL_EXIT=running
+        return 0
+    fi
+    WL_EXIT=0
+    # shellcheck disable=SC2034 # for the tests
+    wait "$XV_GAME_PID" 2>/dev/null || WL_EXIT=$?
+    XV_GAME_PID=""
+}
+
+# Waits for the game to end after its last window closed and fails unless it ended with exit
+# code 0; WHAT says what closed it.
+wl_assert_exit0() {
+    local what=$1
+    wl_wait_exit
+    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q 'xdg_wm_base@[0-9]*[.]destroy()'; then
+        # Measured with gdb: the main thread in ~QWaylandDisplay waits for Qt's Wayland event
+        # thread, which waits in wl_display_read_events for a read the main thread prepared.
+        xv_fail "after $what the game closed its windows and its Wayland objects but did not end (Qt's Wayland display teardown hung)"
+    fi
+    assert_eq 0 "$WL_EXIT" "exit code after $what"
+}
+
+# For messages: "running", or how the game ended as far as this shell can tell.
+wl_exit_code() {
+    if xv_game_alive; then
+        echo running
+    else
+        local rc=0
+        wait "$XV_GAME_PID" 2>/dev/null || rc=$?
+        echo "$rc"
+    fi
+}
+
+# Counts the lines of the game's output after line FROM (default 0) that hold TEXT.
+wl_count() {
+    local text=$1 from=${2:-0}
+    awk -v from="$from" -v p="$text" 'NR > from && index($0, p) { n++ } END { print n + 0 }' "$XV_GAME_LOG"
+}
+
+# The last line number of the game's output so far.
+wl_lines() {
+    wc -l <"$XV_GAME_LOG" | tr -d ' '
+}
+
+# The xdg_toplevel object that last got this title (after line FROM): "xdg_toplevel@N".
+wl_toplevel_of() {
+    local title=$1 from=${2:-0}
+    awk -v from="$from" -v p=".set_title(\"$title\")" 'NR > from && index($0, p) { t = $0 } END { print t }' \
+        "$XV_GAME_LOG" | sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\..*/\1/p'
+}
+
+# The xdg_surface and the wl_surface of a toplevel: "xdg_surface@N wl_surface@M".
+wl_surfaces_of() {
+    local toplevel=$1 xdg wl
+    xdg=$(grep -F -- "get_toplevel(new id $toplevel)" "$XV_GAME_LOG" | tail -n1 |
+        sed -n 's/.*-> \(xdg_surface@[0-9]*\)\..*/\1/p')
+    wl=$(grep -F -- "get_xdg_surface(new id $xdg, " "$XV_GAME_LOG" | tail -n1 |
+        sed -n 's/.*, \(wl_surface@[0-9]*\)).*/\1/p')
+    if [ -z "$xdg" ] || [ -z "$wl" ]; then
+        xv_fail "cannot find the surfaces of $toplevel"
+    fi
+    echo "$xdg $wl"
+}
+
+# Waits (after line FROM) for a window with this title to be ready for the player: its toplevel
+# was configured and the configure acknowledged, a frame was committed after that, and the
+# keyboard entered its surface. Sets WL_TOPLEVEL, WL_XDG_SURFACE, WL_SURFACE, and WL_READY to the
+# line number by which all of this had happened.
+# shellcheck disable=SC2034 # for the tests
+WL_TOPLEVEL="" WL_XDG_SURFACE="" WL_SURFACE="" WL_READY=0
+wl_wait_ready() {
+    local title=$1 from=${2:-0} at ack commit enter surfaces
+    at=$(wl_wait_line ".set_title(\"$title\")" "$from")
+    WL_TOPLEVEL=$(wl_toplevel_of "$title" "$from")
+    surfaces=$(wl_surfaces_of "$WL_TOPLEVEL")
+    WL_XDG_SURFACE=${surfaces% *}
+    WL_SURFACE=${surfaces#* }
+    ack=$(wl_wait_line "-> $WL_XDG_SURFACE.ack_configure(" "$at")
+    commit=$(wl_wait_line "-> $WL_SURFACE.commit()" "$ack")
+    enter=$(wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
+    # shellcheck disable=SC2034 # for the tests
+    WL_READY=$((commit > enter ? commit : enter))
+}
+
+# Waits (after line FROM) until the toplevel was destroyed: its window is closed.
+wl_wait_closed() {
+    local toplevel=$1 from=${2:-0}
+    wl_wait_line "-> $toplevel.destroy()" "$from" >/dev/null
+}
+
+# Keys typed on the real keyboard (XTEST), which weston hands to the surface that has its
+# keyboard focus.
+wl_press() {
+    xv_focus "$WL_OUTPUT"
+    xdotool key --delay 80 "$@" 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# A left click at (X, Y) of weston's output.
+wl_click() {
+    xv_focus "$WL_OUTPUT"
+    xdotool mousemove --sync --window "$WL_OUTPUT" "$1" "$2" click 1 2>"$XV_TMP/xdotool.log" ||
+        xv_fail "xdotool could not click at ($1, $2) of weston's output: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# Grabs weston's output into FILE.
+wl_shot() {
+    xv_shot "$WL_OUTPUT" "$1"
+}
+
+# Prints "X Y" of the first pixel (in reading order) of weston's output in FILE that starts a
+# horizontal run of at least LENGTH pixels of the colour "R,G,B", or nothing when none does.
+wl_find_run() {
+    local file=$1 colour=$2 length=$3
+    xv_rgb "$file"
+    od -An -v -tu1 -w3 "$file.rgb" | awk -v w="$WL_WIDTH" -v c="$colour" -v len="$length" '
+        found { next }
+        { x = (NR - 1) % w; if (x == 0) run = 0 }
+        $1 "," $2 "," $3 == c { if (++run == len) { print x - len + 1, int((NR - 1) / w); found = 1 } next }
+        { run = 0 }'
+}
+
+# Waits until weston's output shows a horizontal run of LENGTH pixels of colour "R,G,B" and
+# prints "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
+wl_wait_run() {
+    local file=$1 colour=$2 length=$3 what=$4 i at
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        wl_shot "$file"
+        at=$(wl_find_run "$file" "$colour" "$length")
+        if [ -n "$at" ]; then
+            echo "$at"
+            return 0
+        fi
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $what"
+        sleep 0.1
+    done
+    xv_fail "$what is not on weston's output after $XV_WAIT s"
+}
+
+# The top-left corner of the main window's client area on weston's output, found from the board,
+# whose top row is one gray line of 500 pixels at (4, 36) of the client area.
+wl_main_origin() {
+    local x y
+    read -r x y < <(wl_wait_run "$XV_TMP/output.png" "128,128,128" 500 "the board")
+    echo "$((x - 4)) $((y - 36))"
+}
+
+# Waits until the pixel (X, Y) of weston's output has the colour "R,G,B"; fails after XV_WAIT s.
+wl_wait_pixel() {
+    local x=$1 y=$2 colour=$3 what=$4 i got=""
+    for ((i = 0; i < XV_WAIT * 10; i++)); do
+        wl_shot "$XV_TMP/pixel.png"
+        got=$(xv_pixel "$XV_TMP/pixel.png" "$x" "$y")
+        [ "$got" = "$colour" ] && return 0
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $what"
+        sleep 0.1
+    done
+    xv_fail "$what: ($x, $y) of weston's output is $got, not $colour, after $XV_WAIT s"
+}
