@@ -113,6 +113,9 @@ protected:
 // Shows a box application-modal and centred on the screen; returns when it is closed. The box
 // stays at its size, and on Wayland has a caption without buttons, as the winner dialog.
 void execCentred(GameBox& box) {
+    // A box shows its text as it stands: a rejected record line such as "<b>5</b>" is not
+    // taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // After the modality: QMessageBox sets its window flags anew there.
     keepnormalstate(&box);

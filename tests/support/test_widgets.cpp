@@ -113,6 +113,8 @@ private Q_SLOTS:
     void timerTicksDoNotOverlap();
     void plainMessageBox_data();
     void plainMessageBox();
+    void markupShownAsText_data();
+    void markupShownAsText();
     void confirmationBox_data();
     void confirmationBox();
     void labelMouseEvents_data();
@@ -726,6 +728,48 @@ void WidgetsTest::plainMessageBox() {
     // Centred as shown: the box takes its final size only when it is shown.
     QVERIFY2(nearlycentred(offset),
              qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void WidgetsTest::markupShownAsText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("failure"); // shown by the error report, else as a plain box
+    QTest::newRow("a record score of tags, in the error report")
+        << "'<b>5</b>' is not a valid integer value" << true;
+    QTest::newRow("an image tag in the error report")
+        << "'<img src=\"/etc/passwd\">' is not a valid integer value" << true;
+    QTest::newRow("a plain box") << "<h1>Вы съели себя</h1>" << false;
+}
+
+// Laid out as its characters, tags and all: a box that took the text for markup would lay out
+// only "5" (or an image, or a heading) and be narrower or taller than the text itself.
+void WidgetsTest::markupShownAsText() {
+    QFETCH(QString, message);
+    QFETCH(bool, failure);
+    QSize laidout;
+    QSize literal;
+    ModalAnswerer answerer;
+    answerer.act([&](QWidget* box) {
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            laidout = label->sizeHint();
+            const QFontMetrics metrics(label->font());
+            literal = QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+        }
+        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+    });
+
+    if (failure)
+        QVERIFY(!guarded([&] { throw ToolkitError(message); }));
+    else
+        ShowMessage(message);
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().front().text, failure ? message + QLatin1Char('.') : message);
+    QVERIFY2(laidout.width() >= literal.width() && laidout.height() <= literal.height() + 2,
+             qPrintable(QStringLiteral("laid out %1 x %2, the text itself %3 x %4")
+                            .arg(laidout.width())
+                            .arg(laidout.height())
+                            .arg(literal.width())
+                            .arg(literal.height())));
 }
 
 void WidgetsTest::confirmationBox_data() {
