@@ -25,6 +25,28 @@ void leaveEmpty(GameWindow& game, int empty, std::mt19937& rng) {
 
 } // namespace
 
+// Times calls of the search one by one into a table row; right(found, x, y) tells whether an
+// answer is the one the board allows.
+template <typename Right>
+void timeSearches(TForm1& f, Table& table, const QString& name, int calls, Right right) {
+    std::vector<double> samples;
+    samples.reserve(static_cast<std::size_t>(calls));
+    int wrong = 0;
+    for (int i = 0; i < calls; ++i) {
+        int x = -1;
+        int y = -1;
+        const auto t0 = Clock::now();
+        const bool found = f.randomemptycell(x, y);
+        const auto t1 = Clock::now();
+        samples.push_back(microsecondsBetween(t0, t1));
+        if (!right(found, x, y))
+            ++wrong;
+    }
+    table.row(name, summarize(samples), QStringLiteral("µs"));
+    if (wrong > 0)
+        table.note(QStringLiteral("%1: %2 WRONG ANSWERS").arg(name).arg(wrong));
+}
+
 void runSearchBench() {
     Table table(QStringLiteral("2. randomemptycell"));
     GameWindow game;
@@ -36,26 +58,13 @@ void runSearchBench() {
     } cases[] = {{1, 20000}, {10, 20000}, {250, 20000}, {0, 20000}};
     for (const auto& c : cases) {
         leaveEmpty(game, c.empty, rng);
-        std::vector<double> samples;
-        samples.reserve(static_cast<std::size_t>(c.calls));
-        int wrong = 0;
-        for (int i = 0; i < c.calls; ++i) {
-            int x = -1;
-            int y = -1;
-            const auto t0 = Clock::now();
-            const bool found = f.randomemptycell(x, y);
-            const auto t1 = Clock::now();
-            samples.push_back(microsecondsBetween(t0, t1));
-            if (found != (c.empty > 0) || (found && f.probecell(x, y) != clSilver))
-                ++wrong;
-        }
         const QString name = c.empty > 0 ? QStringLiteral("search, %1 silver cell%2 left")
                                                .arg(c.empty)
                                                .arg(c.empty == 1 ? QString() : QStringLiteral("s"))
                                          : QStringLiteral("search, full board (returns false)");
-        table.row(name, summarize(samples), QStringLiteral("µs"));
-        if (wrong > 0)
-            table.note(QStringLiteral("%1: %2 WRONG ANSWERS").arg(name).arg(wrong));
+        timeSearches(f, table, name, c.calls, [&](bool found, int x, int y) {
+            return found == (c.empty > 0) && (!found || f.probecell(x, y) == clSilver);
+        });
     }
     {
         // The search also skips the snake's own cells: a 480-cell snake over columns 0 to 23,
@@ -65,22 +74,8 @@ void runSearchBench() {
             game.paint(24, r, clRed);
         game.placeSnake(closedLoop(0, 0, 24, 20));
         GameWindow::settle();
-        std::vector<double> samples;
-        int wrong = 0;
-        for (int i = 0; i < 20000; ++i) {
-            int x = -1;
-            int y = -1;
-            const auto t0 = Clock::now();
-            const bool found = f.randomemptycell(x, y);
-            const auto t1 = Clock::now();
-            samples.push_back(microsecondsBetween(t0, t1));
-            if (!found || x != 480 || y >= 200)
-                ++wrong;
-        }
-        const QString name = QStringLiteral("search, 10 silver cells, 480-cell snake");
-        table.row(name, summarize(samples), QStringLiteral("µs"));
-        if (wrong > 0)
-            table.note(QStringLiteral("%1: %2 WRONG ANSWERS").arg(name).arg(wrong));
+        timeSearches(f, table, QStringLiteral("search, 10 silver cells, 480-cell snake"), 20000,
+                     [](bool found, int x, int y) { return found && x == 480 && y < 200; });
     }
     table.note(QStringLiteral("each call timed alone; the board is left unchanged by the search; "
                               "goal: median < 50 µs with one silver cell left"));

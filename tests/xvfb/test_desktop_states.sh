@@ -101,6 +101,16 @@ assert_transient() {
     assert_eq "$((main))" "$((${got:-0}))" "WM_TRANSIENT_FOR of $what"
 }
 
+# A box or dialog of the main window: belongs to it, and turns back full screen and maximise.
+owned_window_rounds() {
+    local id=$1 what=$2 short=$3
+    assert_transient "$id" "$what"
+    xv_activate "$id"
+    state_round "$id" fullscreen "$what"
+    report+=("$short $ROUND")
+    state_round "$id" maximized_vert,maximized_horz "$what"
+}
+
 dir=$(xv_play_dir)
 # A record of -1 with poison every 5 moves (the default): a score of 0 beats it.
 xv_write_records "$dir" "13=-1" "14=Прежний"
@@ -122,22 +132,14 @@ xv_activate "$main"
 xv_key "$main" Return
 xv_wait_window "Velmora" $((XV_WAIT * 3))
 box=$XV_WINDOW
-assert_transient "$box" "the game-over box"
-xv_activate "$box"
-state_round "$box" fullscreen "the game-over box"
-report+=("box $ROUND")
-state_round "$box" maximized_vert,maximized_horz "the game-over box"
+owned_window_rounds "$box" "the game-over box" box
 xv_activate "$box"
 close_box "$box"
 
 # The score of 0 beats the record: the winner dialog.
 xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
-assert_transient "$dialog" "the winner dialog"
-xv_activate "$dialog"
-state_round "$dialog" fullscreen "the winner dialog"
-report+=("dialog $ROUND")
-state_round "$dialog" maximized_vert,maximized_horz "the winner dialog"
+owned_window_rounds "$dialog" "the winner dialog" dialog
 
 # players.dat has become a folder: the save fails, and its error report is a box of the main
 # window too; then the file is back and OK saves the record.

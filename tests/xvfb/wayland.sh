@@ -72,34 +72,30 @@ wl_start_weston() {
 # Prints the number of the first line after line FROM (default 0) of the game's output that
 # holds TEXT (a fixed string), once there is one; fails after XV_WAIT s or when the game ends.
 wl_wait_line() {
-    local text=$1 from=${2:-0} i n
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        n=$(awk -v from="$from" -v p="$text" 'NR > from && index($0, p) { print NR; exit }' "$XV_GAME_LOG")
-        if [ -n "$n" ]; then
-            echo "$n"
-            return 0
-        fi
-        xv_check_game_log
-        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for '$text'"
-        sleep 0.1
-    done
-    xv_fail "the game sent or got no '$text' within $XV_WAIT s"
+    wl_wait_for index "$@"
 }
 
 # Like wl_wait_line, for an extended regular expression.
 wl_wait_match() {
-    local regex=$1 from=${2:-0} i n
+    wl_wait_for regex "$@"
+}
+
+# wl_wait_for HOW PATTERN [FROM]: HOW is "index" (PATTERN is a fixed string) or "regex".
+wl_wait_for() {
+    local how=$1 pattern=$2 from=${3:-0} i n shown
+    [ "$how" = index ] && shown="'$pattern'" || shown="/$pattern/"
     for ((i = 0; i < XV_WAIT * 10; i++)); do
-        n=$(awk -v from="$from" -v p="$regex" 'NR > from && $0 ~ p { print NR; exit }' "$XV_GAME_LOG")
+        n=$(awk -v from="$from" -v p="$pattern" -v how="$how" \
+            'NR > from && (how == "index" ? index($0, p) : $0 ~ p) { print NR; exit }' "$XV_GAME_LOG")
         if [ -n "$n" ]; then
             echo "$n"
             return 0
         fi
         xv_check_game_log
-        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for /$regex/"
+        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $shown"
         sleep 0.1
     done
-    xv_fail "the game sent or got nothing matching /$regex/ within $XV_WAIT s"
+    xv_fail "the game sent or got nothing matching $shown within $XV_WAIT s"
 }
 
 # Waits (3 x XV_WAIT s: with every core busy the sanitised game took over 10 s to end after its
