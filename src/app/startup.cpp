@@ -3,10 +3,10 @@
 
 #include "app/tform1.h"
 #include "records/tform2.h"
+#include "support/fixedwindow.h"
 #include "support/fonts.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -63,7 +63,7 @@ int runVelmora(int argc, char** argv) {
     // Qt's own Wayland event thread (seen with every core busy, about one run in five: the
     // windows gone, the process left running). Nothing is left to save or to show by now: the
     // process ends here, its output flushed; the compositor drops the connection.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (onwayland()) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -1,6 +1,8 @@
 // Key translation from Qt's key codes to the virtual-key codes of the game's key handler.
 #include "support/keycodes.h"
 
+#include "support/fixedwindow.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -13,10 +15,7 @@ constexpr int kCyrillicEr = 0x0420;
 
 // The platforms whose native scan code is the XKB key code: X11 and every Wayland variant.
 bool scancodesarexkb() {
-    static const bool xkb = [] {
-        const QString name = QGuiApplication::platformName();
-        return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
-    }();
+    static const bool xkb = QGuiApplication::platformName() == QLatin1String("xcb") || onwayland();
     return xkb;
 }
 } // namespace
