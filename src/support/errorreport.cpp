@@ -126,10 +126,8 @@ QString breakablewords(const QString& text, const QFont& font, int width) {
     return out;
 }
 
-} // namespace
-
-qsizetype errorReportLimit(const QString& message) {
-    const TextRoom room = errorboxroom();
+// errorReportLimit for the room measured already.
+qsizetype limitinroom(const QString& message, const TextRoom& room) {
     const QFont& font = room.font;
     const QSize& area = room.area;
     const auto fits = [&](qsizetype limit) {
@@ -164,9 +162,15 @@ qsizetype errorReportLimit(const QString& message) {
     return fitting;
 }
 
+} // namespace
+
+qsizetype errorReportLimit(const QString& message) {
+    return limitinroom(message, errorboxroom());
+}
+
 void ShowErrorReport(const QString& message) {
-    const QString text = errorReportText(shortenedErrorText(message, errorReportLimit(message)));
     const TextRoom room = errorboxroom();
+    const QString text = errorReportText(shortenedErrorText(message, limitinroom(message, room)));
     ShowOkBox(QMessageBox::Critical, breakablewords(text, room.font, room.area.width()));
 }
 
