@@ -171,9 +171,11 @@ constexpr int kBorder = 2;
 constexpr int kCaptionHeight = 20;
 
 // The caption bar: the window's title on the active caption colour; a press drags the window.
+// It keeps itself across the top of the window, and the border round the whole window, as
+// the window's size changes (a message box sizes itself when shown).
 class CaptionBar : public QWidget {
 public:
-    explicit CaptionBar(QWidget* window) : QWidget(window) {
+    CaptionBar(QWidget* window, QFrame* border) : QWidget(window), m_border(border) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         window->installEventFilter(this);
         place();
@@ -225,9 +227,12 @@ protected:
 private:
     void place() {
         const QWidget* w = parentWidget();
+        m_border->setGeometry(w->rect());
         setGeometry(kBorder, kBorder, w->width() - 2 * kBorder, kCaptionHeight);
         raise();
     }
+
+    QFrame* m_border;
 };
 
 } // namespace
@@ -261,25 +266,6 @@ void drawcaptiononwayland(QWidget* window) {
     auto* border = new QFrame(window);
     border->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     border->setAttribute(Qt::WA_TransparentForMouseEvents);
-    border->setGeometry(window->rect());
     border->lower();
-    new CaptionBar(window);
-    // The border follows the window's size (a message box sizes itself when shown).
-    class BorderSizer : public QObject {
-    public:
-        BorderSizer(QWidget* window, QFrame* border) : QObject(border), m_border(border) {
-            window->installEventFilter(this);
-        }
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Resize)
-                m_border->setGeometry(static_cast<QWidget*>(watched)->rect());
-            return false;
-        }
-
-    private:
-        QFrame* m_border;
-    };
-    new BorderSizer(window, border);
+    new CaptionBar(window, border);
 }
