@@ -19,7 +19,7 @@
 # xv_shot, xv_settled_shot, xv_image_size, xv_pixels, xv_pixel, xv_assert_pixels, assert_eq,
 # xv_fail, xv_pass; for desktops: xv_each_wm, xv_activate, xv_minimise, xv_other_window,
 # xv_prop, xv_frame, xv_wait_settled, xv_assert_centred, xv_assert_centred_on, xv_count_colour,
-# xv_head_cell, xv_end_game, xv_open_winner_dialog; waits on what the game shows: xv_x_focus,
+# xv_head_cell, xv_end_game, xv_open_winner_dialog, xv_root_size; waits on what the game shows: xv_x_focus,
 # xv_wait_focus, xv_link_shown, xv_wait_link, xv_wait_head, xv_panel_text, xv_wait_panel,
 # xv_keys_done, xv_area_digest, xv_wait_area_change; window positions from the X server's events: xv_watch_frames,
 # xv_frame_positions, xv_assert_stays; two monitors: xv_two_monitors.
@@ -537,12 +537,7 @@ xv_activate() {
         xv_wait_settled "$id" active
         # The manager may mark the window active before it hands it the X focus; keys typed
         # before that go elsewhere.
-        local i
-        for ((i = 0; i < XV_WAIT * 10; i++)); do
-            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
-            sleep 0.1
-        done
-        xv_fail "window $id is active but has not got the X focus after $XV_WAIT s"
+        xv_wait_focus "$id"
     else
         xv_focus "$id"
     fi
@@ -627,6 +622,11 @@ xv_wait_settled() {
     xv_fail "window $id did not settle within $XV_WAIT s (frame $now, active window $active)"
 }
 
+# Prints "W H" of the X screen.
+xv_root_size() {
+    xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }'
+}
+
 # Checks that a window's frame is centred, within one pixel, on the screen or on the frame of
 # another window:  xv_assert_centred ID "what it is" [OTHER_ID]
 # Prints the offset it found ("dx dy", in pixels, positive to the right and down).
@@ -636,7 +636,7 @@ xv_assert_centred() {
         xv_frame "$other"
         xv_assert_centred_on "$id" "$what" "${XV_FRAME[@]}"
     else
-        read -r w h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+        read -r w h < <(xv_root_size)
         xv_assert_centred_on "$id" "$what" 0 0 "$w" "$h"
     fi
 }
@@ -898,7 +898,7 @@ xv_assert_stays() {
 xv_two_monitors() {
     local w h
     command -v xrandr >/dev/null 2>&1 || xv_fail "'xrandr' is not installed (scripts/setup test installs x11-xserver-utils)"
-    read -r w h < <(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w, h }')
+    read -r w h < <(xv_root_size)
     if ! xrandr --setmonitor L "$((w / 2))/338x$h/270+0+0" none >/dev/null 2>&1 ||
         ! xrandr --setmonitor R "$((w / 2))/338x$h/270+$((w / 2))+0" none >/dev/null 2>&1; then
         xv_fail "xrandr could not split the screen into two monitors"
