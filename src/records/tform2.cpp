@@ -2,6 +2,7 @@
 #include "records/tform2.h"
 
 #include "app/tform1.h"
+#include "support/cp1251.h"
 #include "support/errorreport.h"
 #include "support/fixedwindow.h"
 #include "support/fonts.h"
@@ -22,6 +23,8 @@ TForm2::TForm2(TForm1* mainWindow)
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(8, 8, 121, 21);
     Edit1->setMaxLength(std::numeric_limits<int>::max()); // a name has no length limit
+    // The name is stored in Windows-1251: the field takes only what the records file holds.
+    Edit1->setValidator(new Cp1251LineValidator(Edit1));
 
     Button1 = new QPushButton(QStringLiteral("ОК"), this);
     Button1->setGeometry(32, 40, 75, 17);

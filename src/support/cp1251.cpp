@@ -1,6 +1,7 @@
 // The Windows-1251 code page as a pair of lookup tables, one for each direction.
 #include "support/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -88,4 +89,40 @@ bool fitsCp1251(const QString& text) {
             return false;
     }
     return true;
+}
+
+namespace {
+bool isLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+}
+} // namespace
+
+QValidator::State Cp1251LineValidator::validate(QString& input, int& pos) const {
+    // Every key press validates the whole text: a long name that fits is not copied.
+    if (fitsCp1251(input) && std::none_of(input.cbegin(), input.cend(),
+                                          [](QChar ch) { return isLineBreak(ch.unicode()); }))
+        return Acceptable;
+    const auto& table = encodeTable().bytes;
+    const qsizetype n = input.size();
+    QString kept;
+    kept.reserve(n);
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = input[i].unicode();
+        // A surrogate pair is never in the code page: both halves go, as one character.
+        if (QChar::isHighSurrogate(c) && i + 1 < n && input[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (table[c] == kReplacement && c != u'?' && !isLineBreak(c))
+            continue;
+        kept += isLineBreak(c) ? QChar(u' ') : QChar(c);
+        if (i < pos)
+            ++keptBeforeCursor;
+    }
+    if (kept != input) {
+        input = kept;
+        pos = keptBeforeCursor;
+    }
+    return Acceptable;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QValidator>
 
 // Every one of the 256 bytes decodes to one character (0x98, unassigned in the code page,
 // decodes to U+0098), and encoding that text gives back the very same bytes.
@@ -14,3 +15,14 @@ QByteArray encodeCp1251(const QString& text);
 
 // True when every character of text survives encodeCp1251 unchanged.
 bool fitsCp1251(const QString& text);
+
+// Keeps a single-line edit's text to what one line of Windows-1251 holds, so that the text shown
+// is the text stored: a typed character the code page lacks is not taken, and a pasted text
+// keeps only the characters the code page holds (a surrogate pair, one character, goes whole);
+// a line break (CR, LF, the Unicode line and paragraph separators) becomes a space, as a
+// stored line has it. Every text is acceptable once so changed.
+class Cp1251LineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};

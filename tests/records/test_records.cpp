@@ -504,8 +504,9 @@ void RecordsTest::holderStoredForm_data() {
     QTest::newRow("line and paragraph separators")
         << (QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y") + QChar(0x2029))
         << QStringLiteral("x y ");
-    QTest::newRow("Japanese") << QStringLiteral("日本") << QStringLiteral("??");
-    QTest::newRow("emoji is one character") << QStringLiteral("Ян😀") << QStringLiteral("Ян?");
+    // The field takes only what the code page holds (records/test_winnername.cpp).
+    QTest::newRow("Japanese is not taken") << QStringLiteral("日本") << QString();
+    QTest::newRow("emoji is not taken") << QStringLiteral("Ян😀") << QStringLiteral("Ян");
     QTest::newRow("code page's own letters kept")
         << QStringLiteral("Ёё№€ЎўЇїҐґ") << QStringLiteral("Ёё№€ЎўЇїҐґ");
 }
