@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 
 #include "records/recordtable.h"
+#include "support/accessibility.h"
 #include "support/errorreport.h"
 #include "support/fixedwindow.h"
 #include "support/fonts.h"
@@ -24,6 +25,7 @@ TForm1::TForm1()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint) {
+    setAccessibleMainWindow(staticMetaObject); // a frame to a screen reader
     setWindowTitle(QStringLiteral("Velmora v1.0"));
     setFont(defaultFont());
     setFixedSize(507, 469);

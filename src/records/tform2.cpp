@@ -25,6 +25,7 @@ TForm2::TForm2(TForm1* mainWindow)
     Edit1->setMaxLength(std::numeric_limits<int>::max()); // a name has no length limit
     // The name is stored in Windows-1251: the field takes only what the records file holds.
     Edit1->setValidator(new Cp1251LineValidator(Edit1));
+    Edit1->setAccessibleName(QStringLiteral("Имя игрока"));
 
     Button1 = new QPushButton(QStringLiteral("ОК"), this);
     Button1->setGeometry(32, 40, 75, 17);

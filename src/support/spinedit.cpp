@@ -2,6 +2,7 @@
 // leaves.
 #include "support/spinedit.h"
 
+#include "support/accessibility.h"
 #include "support/intparse.h"
 #include "support/toolkiterror.h"
 
@@ -34,6 +35,8 @@ bool onlyDigitsAndSigns(const QString& text) {
 
 SpinEdit::SpinEdit(QWidget* parent, int minValue, int maxValue, int value)
     : QSpinBox(parent), m_min(minValue), m_max(maxValue) {
+    // A screen reader is told the limits below, not this range (support/accessibility.h).
+    installAccessibleInterfaces();
     setRange(INT_MIN, INT_MAX);
     setValue(value);
     setSingleStep(1);

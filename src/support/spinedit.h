@@ -20,8 +20,12 @@ public:
     SpinEdit(QWidget* parent, int minValue, int maxValue, int value);
 
     int Value() const;
+    // The limits of the value; QSpinBox's own range is wider, so that any integer can be
+    // typed. A screen reader is told these (support/accessibility.h).
     int minValue() const { return m_min; }
     int maxValue() const { return m_max; }
+    // The line edit that holds the text, for the accessible interface to read and edit.
+    using QSpinBox::lineEdit;
 
     void stepBy(int steps) override;
 
