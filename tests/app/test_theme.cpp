@@ -27,7 +27,8 @@ const char* const kThemedClasses[] = {
     "QLabel",          "QLineEdit",         "QMenu",        "QMenuBar",  "QMessageBoxLabel",
     "QRadioButton",    "QTabBar",           "QTextControl", "QTextEdit", "QToolButton"};
 
-// A dark desktop's palette, as GTK's dark Adwaita gives it through Qt's GTK theme.
+// A dark desktop's palette: window, text and edits as GTK's dark Adwaita gives them through
+// Qt's GTK theme, and dark tooltips.
 QPalette darkpalette() {
     QPalette pal(QColor(240, 240, 240), QColor(50, 50, 50));
     pal.setColor(QPalette::Base, QColor(36, 36, 36));
