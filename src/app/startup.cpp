@@ -5,6 +5,7 @@
 #include "records/tform2.h"
 #include "support/fixedwindow.h"
 #include "support/fonts.h"
+#include "support/palette.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -50,6 +51,7 @@ int runVelmora(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("io.velmora.Velmora"));
     QApplication::setWindowIcon(bundledIcon(QStringLiteral(":/velmora/icons/velmora-64.png")));
     QApplication::setFont(defaultFont());
+    useDefaultLook();
 
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
