@@ -380,7 +380,13 @@ ReportBoxGauge::ReportBoxGauge(QMessageBox::Icon icon) : m_parts(std::make_uniqu
     m_parts->available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
     // On Wayland the box draws its own caption and border, which its size holds; elsewhere
     // the window manager frames it, as it will tell of a window not yet shown.
-    if (!onwayland()) {
+    if (onwayland()) {
+        // Nor does a Wayland compositor tell its clients the room its panels take: weston's
+        // panel, 32 pixels across the top, is left free, and a box taller than what remains
+        // is placed under it, its bottom off the screen. So that room is left.
+        constexpr int kPanelRoom = 32;
+        m_parts->available.rheight() -= kPanelRoom;
+    } else {
         box.winId();
         m_parts->frame = frameextentsbeforemapping(&box).value_or(lastframe);
     }

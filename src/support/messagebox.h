@@ -47,7 +47,8 @@ public:
     // included, the window manager's frame not).
     QSize size(const QString& text);
     // True when the box with this text, in its frame, fits the available area of the monitor it
-    // opens on: all of it, the OK button included, is on the screen.
+    // opens on: all of it, the OK button included, is on the screen. On Wayland, where the
+    // compositor does not tell it, the area is taken to leave 32 pixels for a panel (weston's).
     bool fits(const QString& text);
     // No text of more characters than this fits (no character that shows is narrower than a
     // pixel): a caller need never lay out a longer one.

@@ -36,6 +36,7 @@ at_start() {
     /usr/bin/python3 -c 'import dbus' 2>/dev/null || xv_fail "python3-dbus is not installed"
     (
         export XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime"
+        # shellcheck disable=SC2016 # expanded by the inner shell
         exec setsid bash -c '
             echo "$$" >"$1.group"
             dbus-daemon --session --nofork --print-address=3 3>"$1" &
