@@ -16,14 +16,12 @@ QString errorReportText(const QString& message);
 QString shortenedErrorText(const QString& message, qsizetype limit);
 
 // The longest limit, in characters, for shortenedErrorText(message, limit) whose report (as
-// errorReportText makes it) the error box shows with all of the box on one screen: measured on
-// the box itself, with exactly the text it would show, as it lays that text out (see
-// ShowReportBox: half the monitor's available width, at most 500 pixels, wrapped between words
-// or, in a word wider than a line, anywhere), with its icon, margins and button row, on Wayland
-// the caption and border it draws, on X11 the window manager's frame, within the available area
-// of the monitor it opens on. message.size() when the whole report fits; 0 when not even the
-// rule with an ellipsis fits. A message of more characters than the box has pixels in a line
-// times its lines is never laid out whole: a 1 MB message costs layouts of about two boxfuls.
+// errorReportText makes it) the error box shows with all of the box on one screen: measured by
+// ReportBoxGauge on the box itself, with exactly the text it would show, laid out as it lays it
+// out, with its icon, margins and button row, its Wayland caption and border or its X11 frame.
+// message.size() when the whole report fits; 0 when not even the rule with an ellipsis fits.
+// A message of more characters than ReportBoxGauge::mostCharacters() is never laid out whole:
+// a 1 MB message costs layouts of about two boxfuls.
 qsizetype errorReportLimit(const QString& message);
 
 // Shows the error box (ShowReportBox): caption the application title, an error icon, one "OK"

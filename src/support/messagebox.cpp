@@ -237,7 +237,6 @@ public:
     // Shows the text in a ReportText in place of the box's own label, which stays hidden (it
     // keeps the text too: QMessageBox::text() and its copy read it).
     ReportText* usereporttext();
-    ReportText* reporttext() const { return m_reporttext; }
 
 protected:
     bool event(QEvent* event) override;
