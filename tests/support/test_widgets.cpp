@@ -837,7 +837,7 @@ void WidgetsTest::markupShownAsText() {
     QSize literal;
     ModalAnswerer answerer;
     answerer.act([&](QWidget* box) {
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        if (const QLabel* label = shownTextLabel(box)) {
             laidout = label->sizeHint();
             const QFontMetrics metrics(label->font());
             literal = QSize(metrics.horizontalAdvance(label->text()), metrics.height());
