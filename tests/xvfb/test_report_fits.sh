@@ -88,8 +88,9 @@ show_report() {
         xv_wait_window "Velmora v1.0"
         main=$XV_WINDOW
         xv_activate "$main"
-        # Both keys go to the main window in this order: Return starts the game, Esc ends it.
-        xv_key "$main" Return Escape
+        # Return starts the game, Esc ends it (and opens the report).
+        xv_key "$main" Return
+        xv_key "$main" Escape
         xv_wait_window "Velmora"
         box=$XV_WINDOW
         xv_wait_settled "$box"
