@@ -10,7 +10,7 @@
 #   at_wait_window "Velmora" "$XV_TMP/box.json"    # one JSON object a line, see atspi.py
 #   jq -r 'select(.showing and .role == "label") | .name' "$XV_TMP/box.json"
 #
-# Every wait is on what the bus says, bounded by XV_WAIT seconds.
+# Every wait is on what the bus says, until a deadline XV_WAIT seconds of wall-clock time away.
 
 AT_PGID=""
 AT_PY="$(dirname "${BASH_SOURCE[0]}")/atspi.py"
@@ -28,7 +28,7 @@ at_cleanup() {
 # Starts the session bus and the accessibility bus launcher, waits until the launcher answers
 # on the session bus, and adds to XV_GAME_ENV what the game needs to join them.
 at_start() {
-    local i addressfile="$XV_TMP/session-bus"
+    local addressfile="$XV_TMP/session-bus" deadline=$((SECONDS + XV_WAIT))
     for tool in dbus-daemon /usr/libexec/at-spi-bus-launcher /usr/bin/python3 jq; do
         command -v "$tool" >/dev/null 2>&1 ||
             xv_fail "'$tool' is not installed (scripts/setup test installs dbus, at-spi2-core, python3-dbus, jq)"
@@ -40,13 +40,13 @@ at_start() {
         exec setsid bash -c '
             echo "$$" >"$1.group"
             dbus-daemon --session --nofork --print-address=3 3>"$1" &
-            for ((i = 0; i < 100; i++)); do [ -s "$1" ] && break; sleep 0.1; done
+            until [ -s "$1" ]; do sleep 0.1; done # the caller waits against its deadline
             DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$1") exec /usr/libexec/at-spi-bus-launcher --launch-immediately
         ' at-bus "$addressfile"
     ) </dev/null >"$XV_TMP/atspi.log" 2>&1 &
     local pid=$!
     trap at_cleanup EXIT
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
+    while [ "$SECONDS" -le "$deadline" ]; do
         # The buses run in a process group of their own, led by the shell that starts them.
         if [ -z "$AT_PGID" ] && [ -s "$addressfile.group" ]; then
             AT_PGID=$(head -n1 "$addressfile.group")
@@ -77,8 +77,8 @@ at_dump() {
 # Waits until the bus shows a window titled TITLE with a showing object of role ROLE (default
 # "push button": the window's controls are on the bus) and writes its objects to FILE.
 at_wait_window() {
-    local title=$1 file=$2 role=${3:-push button} i
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
+    local title=$1 file=$2 role=${3:-push button} deadline=$((SECONDS + XV_WAIT))
+    while [ "$SECONDS" -le "$deadline" ]; do
         if at_dump "$title" "$file" &&
             [ -n "$(jq -r --arg r "$role" 'select(.showing and .role == $r) | .role' "$file")" ]; then
             return 0
