@@ -16,22 +16,21 @@ QString errorReportText(const QString& message);
 QString shortenedErrorText(const QString& message, qsizetype limit);
 
 // The longest limit, in characters, for shortenedErrorText(message, limit) whose report (as
-// errorReportText makes it) fits the error box on one screen: laid out in the box's font and
-// wrapped where the box wraps a long text (half the primary screen's available width, at most
-// 500 pixels, less the box's icon and margins), between words or, in a word longer than a
-// line, anywhere, its lines take no more than the screen's available height less the box's
-// button row and margins. message.size() when the whole report fits; 0 when not even the rule
-// with an ellipsis fits. A message of more characters than the box has pixels in a line times
-// its lines is never laid out whole: a 1 MB message costs layouts of about two boxfuls.
+// errorReportText makes it) the error box shows with all of the box on one screen: measured by
+// ReportBoxGauge on the box itself, with exactly the text it would show, laid out as it lays it
+// out, with its icon, margins and button row, its Wayland caption and border or its X11 frame.
+// message.size() when the whole report fits; 0 when not even the rule with an ellipsis fits.
+// A message of more characters than ReportBoxGauge::mostCharacters() is never laid out whole:
+// a 1 MB message costs layouts of about two boxfuls.
 qsizetype errorReportLimit(const QString& message);
 
-// Shows the error box: caption the application title, an error icon, one "OK" button, the
-// text errorReportText(shortenedErrorText(message, errorReportLimit(message))),
-// application-modal, centred on the screen. So a report that fits a screen is shown whole,
-// and a 1 MB rejected score shows as its start, an ellipsis and the rule, at once, instead of
-// a box laid out around the whole text. A word wider than a line of the box (a rejected text
-// is often one) is broken at the box's edge: the box's text holds a zero-width space between
-// its characters, which the box does not show.
+// Shows the error box (ShowReportBox): caption the application title, an error icon, one "OK"
+// button, the text errorReportText(shortenedErrorText(message, errorReportLimit(message))),
+// application-modal, centred on the screen. So a report that fits a screen is shown whole, and
+// a 1 MB rejected score shows as its start, an ellipsis and the rule, at once, instead of a box
+// laid out around the whole text. A word wider than a line of the box (a rejected text is often
+// one) is broken at the box's edge; the box's text is the report's own characters, nothing
+// added.
 void ShowErrorReport(const QString& message);
 
 // Runs a handler. A ToolkitError or any other exception stops the handler where it was thrown

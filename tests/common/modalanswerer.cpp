@@ -3,9 +3,27 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+
+QLabel* shownTextLabel(const QWidget* box) {
+    QLabel* shown = nullptr;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(box) || label->text().isEmpty())
+            continue;
+        if (shown)
+            return nullptr; // two texts: neither is the box's text
+        shown = label;
+    }
+    return shown;
+}
+
+QString shownText(const QWidget* box) {
+    const QLabel* label = shownTextLabel(box);
+    return label ? label->text() : QString();
+}
 
 ModalAnswerer::ModalAnswerer() {
     m_timer.setInterval(5);
@@ -46,8 +64,7 @@ void ModalAnswerer::poll() {
     SeenBox seen;
     seen.title = box->windowTitle();
     if (auto* mb = qobject_cast<QMessageBox*>(box)) {
-        // As the player reads it: without the zero-width spaces that let a long word break.
-        seen.text = mb->text().remove(QChar(0x200B));
+        seen.text = shownText(mb);
         seen.icon = mb->icon();
         for (QAbstractButton* b : mb->buttons())
             seen.buttons << b->text();

@@ -8,13 +8,19 @@
 #include <QTimer>
 #include <functional>
 
+class QLabel;
 class QWidget;
+
+// The label that shows a message box's text: its one visible label that holds text (the box's
+// own label, or the error box's label that takes its place); nullptr when there is none.
+QLabel* shownTextLabel(const QWidget* box);
+// A message box's text as it is shown: the text of that label, character for character.
+QString shownText(const QWidget* box);
 
 // What a modal box showed when it was answered.
 struct SeenBox {
     QString title;
-    QString text;        // a message box's text as shown, without zero-width spaces; empty for
-                         // other dialogs
+    QString text;        // a message box's text as shown (shownText); empty for other dialogs
     int icon = -1;       // QMessageBox::Icon, or -1 for other dialogs
     QStringList buttons; // a message box's button texts
 };

@@ -1,6 +1,7 @@
 // Fuzzes the records file through the real main window: game start, game end, new record, save,
 // with players.dat as a regular file, a link, a hard link, a sparse file, or no file at all.
 #include "app/tform1.h"
+#include "common/modalanswerer.h"
 #include "records/recordtable.h"
 #include "records/tform2.h"
 #include "support/errorreport.h"
@@ -112,7 +113,7 @@ void answerBox() {
             session->boxes.clickQueued = false;
         });
     } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
-        boxes.messages << message->text().remove(QChar(0x200B)); // as shown
+        boxes.messages << shownText(message);
         boxes.icons << message->icon();
         boxes.saveFailed = boxes.saveFailed || Form2->isVisible();
         message->buttons().front()->click();

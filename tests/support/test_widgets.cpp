@@ -10,6 +10,7 @@
 #include "support/toolkiterror.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -36,6 +37,19 @@ int remainingtime(const TickTimer& timer) {
 QPoint offcentre(const QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return window->frameGeometry().center() - screen->availableGeometry().center();
+}
+
+// The darkest colour of a picture of text: its ink.
+QColor shownTextInk(const QImage& picture) {
+    QColor darkest = Qt::white;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+    }
+    return darkest;
 }
 
 bool nearlycentred(const QPoint& offset) {
@@ -100,6 +114,8 @@ private Q_SLOTS:
     void guardedShowsTheErrorBox();
     void errorReportFitsTheScreen_data();
     void errorReportFitsTheScreen();
+    void errorReportShowsItsOwnCharacters_data();
+    void errorReportShowsItsOwnCharacters();
     void virtualKeyCodes_data();
     void virtualKeyCodes();
     void spinStepsWithinLimits_data();
@@ -266,22 +282,28 @@ void WidgetsTest::errorReportFitsTheScreen_data() {
         << "Cannot open file " + QString(1000000, u'a') << false;
 }
 
-// Read back from the box as shown, with its own geometry and the font of its text.
+// Read back from the box as shown: its frame and its OK button on the screen, the label that
+// shows its text, and what that label paints.
 void WidgetsTest::errorReportFitsTheScreen() {
     QFETCH(QString, message);
     QFETCH(bool, whole);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QRect box;
+    QRect ok;
     QFont font;
-    int labelwidth = 0;        // the width the box gives its text
-    int widestunbreakable = 0; // the widest piece of its text that the label cannot break
+    QRect textarea; // where the label lays its text out
+    QImage painted;
     ModalAnswerer answerer;
     answerer.act([&](QWidget* shown) {
         box = shown->frameGeometry();
-        if (const auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        for (QAbstractButton* button : shown->findChildren<QAbstractButton*>()) {
+            if (button->text() == QStringLiteral("OK"))
+                ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        }
+        if (QLabel* label = shownTextLabel(shown)) {
             font = label->font();
-            labelwidth = label->contentsRect().width();
-            widestunbreakable = label->minimumSizeHint().width();
+            textarea = label->contentsRect();
+            painted = label->grab().toImage();
         }
         ModalAnswerer::pressButton(shown, QStringLiteral("OK"));
     });
@@ -299,13 +321,34 @@ void WidgetsTest::errorReportFitsTheScreen() {
             .arg(box.y())
             .arg(screen.width())
             .arg(screen.height());
-    // The box stays on the screen, and no line of its text runs past the label's edge: a word
-    // longer than a line is broken there, not cut off.
+    QVERIFY2(!painted.isNull(), "the box shows no label with its text");
+    // The whole box and its OK button are on the screen.
     QVERIFY2(screen.contains(box), qPrintable(geometry));
-    QVERIFY2(widestunbreakable <= labelwidth,
-             qPrintable(geometry + QStringLiteral(", a piece %1 px wide in a label of %2 px")
-                                       .arg(widestunbreakable)
-                                       .arg(labelwidth)));
+    QVERIFY2(!ok.isEmpty() && screen.contains(ok), qPrintable(geometry));
+    // Every line of the text, wrapped at the label's width between words or, in a word wider
+    // than a line, anywhere, finds room in the label: a word longer than a line is broken at
+    // its edge, not cut off there.
+    const QFontMetrics metrics(font);
+    const QRect lines = metrics.boundingRect(QRect(0, 0, textarea.width(), 1000000),
+                                             Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
+    QVERIFY2(lines.height() <= textarea.height(),
+             qPrintable(geometry + QStringLiteral(", %1 px of lines in a label of %2 x %3")
+                                       .arg(lines.height())
+                                       .arg(textarea.width())
+                                       .arg(textarea.height())));
+    // And the label paints them: its ink reaches down to its last line.
+    const QColor ink = shownTextInk(painted);
+    int lowest = -1;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            if (painted.pixelColor(x, y).lightness() < ink.lightness() + 64)
+                lowest = y;
+        }
+    }
+    const int lastline = textarea.top() + (textarea.height() + lines.height()) / 2;
+    QVERIFY2(lowest >= lastline - 2 * metrics.lineSpacing(),
+             qPrintable(geometry +
+                        QStringLiteral(", ink down to row %1 of %2").arg(lowest).arg(lastline)));
     if (whole) {
         QCOMPARE(shown, message + QLatin1Char('.'));
         return;
@@ -317,13 +360,58 @@ void WidgetsTest::errorReportFitsTheScreen() {
     const QString after = shown.mid(cut + 1);
     QVERIFY(message.endsWith(after.chopped(1)) || after == QStringLiteral("."));
     QVERIFY(shown.endsWith(QLatin1Char('.')));
-    // Not cut to a few lines: wrapped as wide as the box lets its text be when it wraps it
-    // (half the screen, at most 500 pixels), the text fills more than half the screen's height.
-    const QRect lines =
-        QFontMetrics(font).boundingRect(QRect(0, 0, qMin(screen.width() / 2, 500), 1000000),
-                                        Qt::TextWordWrap | Qt::TextWrapAnywhere, shown);
-    QVERIFY2(lines.height() > screen.height() / 2,
-             qPrintable(geometry + QStringLiteral(", %1 px of lines").arg(lines.height())));
+    // Cut only because no more fits: the box is within two lines of the screen's height (one
+    // character more could take a line more).
+    QVERIFY2(screen.height() - box.height() < 2 * metrics.lineSpacing(),
+             qPrintable(geometry + QStringLiteral(", lines of %1 px").arg(metrics.lineSpacing())));
+}
+
+void WidgetsTest::errorReportShowsItsOwnCharacters_data() {
+    QTest::addColumn<QString>("message");
+    const QString rule = QStringLiteral("' is not a valid integer value");
+    QTest::newRow("a 333-character word") << "'" + QString(300, u'7') + "x" + rule;
+    QTest::newRow("words") << "Cannot open file players.dat";
+    QTest::newRow("a line break") << "first line\nsecond line";
+    // Accented letters written as a letter and a combining mark: a word of 400 characters and
+    // 200 letters, broken between letters, never between a letter and its mark.
+    QTest::newRow("a word of combining marks")
+        << "'" + QStringLiteral("e\u0301").repeated(200) + rule;
+    QTest::newRow("a megabyte, cut") << "'" + QString(1000000, u'9') + rule;
+}
+
+// The box's text, as its label holds it, as a screen reader reads it and as the box gives it
+// (QMessageBox::text(), which its copy reads), is the report itself: no character added, none
+// taken away.
+void WidgetsTest::errorReportShowsItsOwnCharacters() {
+    QFETCH(QString, message);
+    const QString report =
+        ::errorReportText(::shortenedErrorText(message, errorReportLimit(message)));
+    QString accessible;
+    QStringList everyText; // every accessible name and value in the box
+    QString boxtext;
+    ModalAnswerer answerer;
+    answerer.act([&](QWidget* box) {
+        if (QLabel* label = shownTextLabel(box))
+            accessible = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(box)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface* a = pending.takeLast();
+            everyText << a->text(QAccessible::Name) << a->text(QAccessible::Value);
+            for (int i = 0; i < a->childCount(); ++i)
+                pending << a->child(i);
+        }
+        boxtext = qobject_cast<QMessageBox*>(box)->text();
+        ModalAnswerer::pressButton(box, QStringLiteral("OK"));
+    });
+
+    QVERIFY(!guarded([&] { throw ToolkitError(message); }));
+
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().front().text, report);
+    QCOMPARE(accessible, report);
+    for (const QString& text : everyText)
+        QVERIFY2(!text.contains(QChar(0x200B)), qPrintable(text.left(60)));
+    QCOMPARE(boxtext, report);
 }
 
 void WidgetsTest::virtualKeyCodes_data() {
@@ -749,7 +837,7 @@ void WidgetsTest::markupShownAsText() {
     QSize literal;
     ModalAnswerer answerer;
     answerer.act([&](QWidget* box) {
-        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        if (const QLabel* label = shownTextLabel(box)) {
             laidout = label->sizeHint();
             const QFontMetrics metrics(label->font());
             literal = QSize(metrics.horizontalAdvance(label->text()), metrics.height());

@@ -1,37 +1,31 @@
-#!/usr/bin/env python3
-"""Prints what a screen reader meets in a running program: its accessible objects over AT-SPI.
+#!/usr/bin/python3
+"""Reads the game's windows as a screen reader does, over AT-SPI (the accessibility bus).
 
-    atspi.py tree PID [--wait SECONDS]
+    atspi.py dump TITLE    every object of each window titled TITLE, one JSON object a line:
+                           {"depth", "role", "name", "text", "showing", "extents"}; depth 0 is
+                           the window; text is the Text interface's whole text (null without
+                           one), extents [x, y, w, h] in logical pixels as Qt places the object
+                           on the screen (null without a Component interface): the place of one
+                           object in another is the difference of theirs (on Wayland too, where
+                           Qt does not know where the compositor put the window).
+                           Names and texts are ASCII with \\u escapes: a zero-width space reads
+                           \\u200b. Prints nothing while no such window is on the bus.
 
-finds the program whose process is PID on the accessibility bus of the session bus in
-DBUS_SESSION_BUS_ADDRESS (waiting up to SECONDS, default 30, for it to appear there) and prints
-its objects depth first, one a line, fields separated by tabs:
-
-    DEPTH  ROLE  NAME  STATES  VALUE  TEXT
-
-ROLE is the AT-SPI role name ("frame", "spin button"...); STATES the state names, comma
-separated ("enabled,focusable,focused..."); VALUE "current=5 minimum=1 maximum=10 step=1" for
-an object with a value, else empty; TEXT the object's text for one with a text (tabs and line
-breaks shown as \\t, \\n), else empty. Exit status 2 when the program is not on the bus in time.
+Run with DBUS_SESSION_BUS_ADDRESS set to the session bus the game and the accessibility bus
+launcher use (tests/xvfb/atspi.sh sets them up). Exit status 0 when the window was found, 1 when
+not, 2 on a D-Bus failure.
 """
-
+import json
 import sys
-import time
 
 import dbus
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
-ROOT = "/org/a11y/atspi/accessible/root"
-
-# AtspiStateType, in the order of its values.
-STATES = (
-    "invalid active armed busy checked collapsed defunct editable enabled expandable expanded "
-    "focusable focused has-tooltip horizontal iconified modal multi-line multiselectable "
-    "opaque pressed resizable selectable selected sensitive showing single-line stale "
-    "transient vertical visible manages-descendants indeterminate required truncated animated "
-    "invalid-entry supports-autocompletion selectable-text is-default visited checkable "
-    "has-popup read-only"
-).split()
+TEXT = "org.a11y.atspi.Text"
+COMPONENT = "org.a11y.atspi.Component"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+STATE_SHOWING = 25  # ATSPI_STATE_SHOWING
+COORD_SCREEN = 0  # ATSPI_COORD_TYPE_SCREEN
 
 
 def accessibility_bus():
@@ -40,93 +34,77 @@ def accessibility_bus():
     return dbus.bus.BusConnection(launcher.GetAddress(dbus_interface="org.a11y.Bus"))
 
 
-def program_connection(bus, pid):
-    """The program's unique name on the bus, or None while it has not connected."""
-    daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-    for name in daemon.ListNames(dbus_interface="org.freedesktop.DBus"):
-        if not name.startswith(":"):
-            continue
+class Node:
+    def __init__(self, bus, name, path):
+        self.bus, self.name, self.path = bus, str(name), str(path)
+        self.obj = bus.get_object(self.name, self.path, introspect=False)
+
+    def prop(self, interface, prop):
+        return self.obj.Get(interface, prop, dbus_interface=PROPERTIES)
+
+    def children(self):
+        return [Node(self.bus, n, p) for n, p in self.obj.GetChildren(dbus_interface=ACCESSIBLE)]
+
+    def role(self):
+        return str(self.obj.GetRoleName(dbus_interface=ACCESSIBLE))
+
+    def label(self):
+        return str(self.prop(ACCESSIBLE, "Name"))
+
+    def interfaces(self):
+        return [str(i) for i in self.obj.GetInterfaces(dbus_interface=ACCESSIBLE)]
+
+    def showing(self):
+        states = self.obj.GetState(dbus_interface=ACCESSIBLE)
+        return bool(states[STATE_SHOWING // 32] & (1 << (STATE_SHOWING % 32)))
+
+    def text(self):
+        if TEXT not in self.interfaces():
+            return None
+        return str(self.obj.GetText(0, -1, dbus_interface=TEXT))
+
+    def extents(self):
+        if COMPONENT not in self.interfaces():
+            return None
+        return [int(v) for v in self.obj.GetExtents(COORD_SCREEN, dbus_interface=COMPONENT)]
+
+
+def windows(bus, title):
+    root = Node(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+    for app in root.children():
         try:
-            if daemon.GetConnectionUnixProcessID(name, dbus_interface="org.freedesktop.DBus") != pid:
-                continue
-            root = bus.get_object(name, ROOT, introspect=False)
-            if root.GetChildren(dbus_interface=ACCESSIBLE, timeout=5):
-                return name
+            tops = app.children()
         except dbus.DBusException:
-            continue
-    return None
+            continue  # an application that left meanwhile
+        for top in tops:
+            if top.label() == title:
+                yield top
 
 
-def shown(text):
-    return str(text).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+def dump(bus, title):
+    found = False
+    for window in windows(bus, title):
+        found = True
+        pending = [(0, window)]
+        while pending:
+            depth, node = pending.pop(0)
+            print(json.dumps({"depth": depth, "role": node.role(), "name": node.label(),
+                              "text": node.text(), "showing": node.showing(),
+                              "extents": node.extents()}, ensure_ascii=True))
+            pending[0:0] = [(depth + 1, c) for c in node.children()]
+    return found
 
 
-def states(obj):
-    words = obj.GetState(dbus_interface=ACCESSIBLE)
-    names = []
-    for index, word in enumerate(words):
-        for bit in range(32):
-            if int(word) & (1 << bit):
-                n = index * 32 + bit
-                names.append(STATES[n] if n < len(STATES) else str(n))
-    return ",".join(names)
-
-
-def number(x):
-    return str(int(x)) if float(x).is_integer() else str(float(x))
-
-
-def describe(bus, name, path, depth, out):
-    obj = bus.get_object(name, path, introspect=False)
-    props = dbus.Interface(obj, "org.freedesktop.DBus.Properties")
-    interfaces = obj.GetInterfaces(dbus_interface=ACCESSIBLE)
-    value = ""
-    if "org.a11y.atspi.Value" in interfaces:
-        # Qt answers Get for each property, not GetAll.
-        value = "current=%s minimum=%s maximum=%s step=%s" % tuple(
-            number(props.Get("org.a11y.atspi.Value", k))
-            for k in ("CurrentValue", "MinimumValue", "MaximumValue", "MinimumIncrement"))
-    text = ""
-    if "org.a11y.atspi.Text" in interfaces:
-        text = shown(obj.GetText(0, -1, dbus_interface="org.a11y.atspi.Text"))
-    out.append("\t".join((
-        str(depth),
-        str(obj.GetRoleName(dbus_interface=ACCESSIBLE)),
-        shown(props.Get(ACCESSIBLE, "Name")),
-        states(obj),
-        value,
-        text,
-    )))
-    for child_name, child_path in obj.GetChildren(dbus_interface=ACCESSIBLE):
-        describe(bus, str(child_name), str(child_path), depth + 1, out)
-
-
-def main(argv):
-    if len(argv) < 3 or argv[1] != "tree":
-        sys.stderr.write(__doc__)
-        return 1
-    pid = int(argv[2])
-    wait = float(argv[4]) if len(argv) >= 5 and argv[3] == "--wait" else 30.0
-    deadline = time.monotonic() + wait
-    bus = None
-    name = None
-    while True:
-        try:
-            bus = bus or accessibility_bus()
-            name = program_connection(bus, pid)
-        except dbus.DBusException:
-            bus = None
-        if name or time.monotonic() > deadline:
-            break
-        time.sleep(0.1)
-    if not name:
-        sys.stderr.write("atspi.py: no program with process %d on the accessibility bus\n" % pid)
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] != "dump":
+        print(__doc__, file=sys.stderr)
         return 2
-    out = []
-    describe(bus, name, ROOT, 0, out)
-    sys.stdout.write("".join(line + "\n" for line in out))
-    return 0
+    try:
+        return 0 if dump(accessibility_bus(), sys.argv[2]) else 1
+    except dbus.DBusException as e:
+        print(f"atspi.py: {e.get_dbus_name()}: {e.get_dbus_message()}", file=sys.stderr)
+        return 2
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main())

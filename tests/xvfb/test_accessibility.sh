@@ -6,7 +6,7 @@
 # then saved.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/atspi_a11y.sh"
 XV_WMS=${XV_WMS:-none openbox}
 xv_each_wm "$@"
 xv_init "$@"
