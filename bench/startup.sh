@@ -157,7 +157,8 @@ start_server() {
     stdbuf -oL xev -root -event substructure >"$TMP/xev.fifo" 2>/dev/null &
     XEV_PID=$!
     sleep 0.4 # xev is connected and listening by then
-    mkdir -p -m 700 "$TMP/runtime-$run" "$TMP/home-$run"
+    mkdir -p "$TMP/runtime-$run" "$TMP/home-$run"
+    chmod 700 "$TMP/runtime-$run" "$TMP/home-$run"
     export XDG_RUNTIME_DIR="$TMP/runtime-$run"
 }
 
