@@ -20,6 +20,10 @@ XV_EXTENTS=()
 # Prints the desktops the running script declares, separated by spaces.
 xv_declared_desktops() {
     local line
+    [ -f "$0" ] || {
+        echo none
+        return 0
+    }
     line=$(sed -n 's/^# desktops:[[:space:]]*//p' "$0" | head -n1)
     if [ -n "$line" ]; then
         echo "$line"

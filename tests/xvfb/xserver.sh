@@ -105,7 +105,10 @@ xv_wait_until() {
     for ((;;)); do
         "$@" && return 0
         if [ -n "$XV_GAME_PID" ]; then
-            xv_game_alive || xv_fail "the game ended (exit code $(xv_game_exit_code)) while waiting for $what${XV_SEEN:+ ($XV_SEEN)}"
+            if ! xv_game_alive; then
+                xv_game_rc
+                xv_fail "the game ended (exit code $XV_GAME_RC) while waiting for $what${XV_SEEN:+ ($XV_SEEN)}"
+            fi
             # The log at most twice a second: a wait that polls at once reads it seldom.
             xv_now_us now_us
             if ((now_us - checked_us >= 500000)); then
@@ -260,16 +263,16 @@ xv_game_alive() {
     [ -n "$XV_GAME_PID" ] && kill -0 "$XV_GAME_PID" 2>/dev/null
 }
 
-# For messages: "running", the game's exit code, or "unknown" (only the test's own shell, not
-# a $(...) within it, can read it).
-xv_game_exit_code() {
+# For messages: sets XV_GAME_RC to "running", the game's exit code, or "unknown" (only the
+# test's own shell, not a $(...) within it, can read it).
+xv_game_rc() {
     local rc=0
     if xv_game_alive; then
-        echo running
+        XV_GAME_RC=running
         return 0
     fi
     wait "$XV_GAME_PID" 2>/dev/null || rc=$?
-    if [ "$rc" -eq 127 ]; then echo unknown; else echo "$rc"; fi
+    if [ "$rc" -eq 127 ]; then XV_GAME_RC=unknown; else XV_GAME_RC=$rc; fi
 }
 
 # Ends the running game (as a task manager would), so that the test can start it again.
