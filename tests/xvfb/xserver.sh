@@ -368,6 +368,11 @@ xv_type() {
         xv_fail "xdotool could not type into window $id: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
+# True when the X clipboard holds TEXT.
+xv_clipboard_holds() {
+    [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]
+}
+
 # Puts text on the clipboard and pastes it with Ctrl+V into the focused widget of a window: the
 # sure way for non-ASCII text (xdotool types a character that the keyboard map lacks by remapping
 # a spare key on the fly, and the first such characters can be lost).
@@ -377,6 +382,9 @@ xv_paste() {
     # xclip stays in the background serving the clipboard; it ends with the X server.
     printf '%s' "$text" | xclip -selection clipboard -i 2>"$XV_TMP/xclip.log" ||
         xv_fail "xclip could not set the clipboard: $(head -n1 "$XV_TMP/xclip.log")"
+    # xclip takes the clipboard in its background process, which may not have done so yet: a
+    # Ctrl+V before that pasted nothing (seen with every core busy).
+    xv_wait_until "$XV_WAIT" "the clipboard to hold '$text'" xv_clipboard_holds "$text"
     xv_focus "$id"
     xdotool key ctrl+v 2>"$XV_TMP/xdotool.log" ||
         xv_fail "xdotool could not press Ctrl+V: $(head -n1 "$XV_TMP/xdotool.log")"
