@@ -19,6 +19,10 @@ main=$XV_WINDOW
 # No poison: the record of -1 on line 31 beats any score.
 xv_open_winner_dialog "$main" 60
 winner=$XV_WINDOW
+# The files the game holds open before the save: counted before the press, since on a loaded
+# machine the game may have opened the new text before the test looked.
+fds=(/proc/"$XV_GAME_PID"/fd/*)
+known=${#fds[@]}
 # The press starts the save at once, and the game is busy with it for a while; xdotool may
 # then report a failure for the release, which does not matter here.
 xdotool key --window "$winner" Return 2>/dev/null || true
@@ -27,8 +31,6 @@ xdotool key --window "$winner" Return 2>/dev/null || true
 # the new text on its way (an unnamed file shows as "<folder>/#<inode> (deleted)"). The count
 # of open files is watched without starting a process, so even a short save is seen.
 caught=""
-fds=(/proc/"$XV_GAME_PID"/fd/*)
-known=${#fds[@]}
 tries=0
 # True once the game holds such a file open, and then killed; every 1000 tries also checks
 # that the dialog is still open (the save not over).
