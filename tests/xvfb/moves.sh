@@ -31,12 +31,14 @@ xv_records_line() {
 # Reads the cell centres of one board row from a fresh grab of the main window and prints the
 # column (0 .. 24) of the lime head, or -1 when the row holds none.
 xv_head_column() {
-    local id=$1 row=$2 y file="$XV_TMP/row.png"
+    local id=$1 row=$2 y file="$XV_TMP/row.rgb"
     y=$((36 + 20 * row + 10))
     rm -f "$file"
-    "$XV_IMPORT" -window "$id" -crop "500x1+4+$y" +repage "$file" 2>"$XV_TMP/import.log" ||
+    # Straight to raw RGB: a test that follows the head from tick to tick needs the look to be
+    # quick, also with every core busy.
+    "$XV_IMPORT" -window "$id" -crop "500x1+4+$y" +repage -depth 8 "rgb:$file" 2>"$XV_TMP/import.log" ||
         xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
-    "$XV_CONVERT" "$file" -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    od -An -v -tu1 -w3 "$file" |
         awk '!found && NR % 20 == 11 && $1 == 0 && $2 == 255 && $3 == 0 { col = int(NR / 20); found = 1 }
              END { print found ? col : -1 }'
 }
