@@ -112,14 +112,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The default records file: for k = 1..10 "k", "0", "неизвестен", then "нет", "0",
-# "неизвестен"; Windows-1251, CR LF.
-{
-    for k in 1 2 3 4 5 6 7 8 9 10; do
-        printf '%s\r\n0\r\nнеизвестен\r\n' "$k"
-    done
-    printf 'нет\r\n0\r\nнеизвестен\r\n'
-} | iconv -f UTF-8 -t CP1251 >"$TMP/players.dat"
+# The default records file (the tests' own copy, checked against the game's default table).
+cp "$(dirname "${BASH_SOURCE[0]}")/../tests/fixtures/players.dat" "$TMP/players.dat"
 
 now_ns() { date +%s%N; }
 # Time on a CPU of all the process's threads so far, in ns (the scheduler's own account).
@@ -157,7 +151,8 @@ start_server() {
     stdbuf -oL xev -root -event substructure >"$TMP/xev.fifo" 2>/dev/null &
     XEV_PID=$!
     sleep 0.4 # xev is connected and listening by then
-    mkdir -p -m 700 "$TMP/runtime-$run" "$TMP/home-$run"
+    mkdir -p "$TMP/runtime-$run" "$TMP/home-$run"
+    chmod 700 "$TMP/runtime-$run" "$TMP/home-$run"
     export XDG_RUNTIME_DIR="$TMP/runtime-$run"
 }
 

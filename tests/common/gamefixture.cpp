@@ -44,7 +44,10 @@ QByteArray recordsfile(const QStringList& lines) {
 }
 
 QByteArray defaultrecordsfile() {
-    return recordsfile(defaultrecordtable());
+    QFile file(QStringLiteral(VELMORA_FIXTURES "/players.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the default records file %s", qPrintable(file.fileName()));
+    return file.readAll();
 }
 
 GameFixture::GameFixture(const QByteArray* fileBytes) : m_previousDir(QDir::currentPath()) {

@@ -16,7 +16,9 @@
 char cellletter(TColor color);
 TColor lettercolor(char letter);
 
-// The bytes of the default records file (33 lines, CR LF, Windows-1251).
+// The bytes of the default records file (33 lines, CR LF, Windows-1251):
+// tests/fixtures/players.dat, which records/test_fixture checks against the game's own default
+// table.
 QByteArray defaultrecordsfile();
 // The bytes of a records file holding the given lines, each followed by CR LF. Written out
 // here rather than with TextList::toBytes, so that the tests of saving do not check the game's

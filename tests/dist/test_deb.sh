@@ -11,7 +11,7 @@ sizes=(16 22 24 32 48 64 128 256 512)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The real-window harness: Xvfb, the game's start and window, failures and clean-up.
-# shellcheck source=../xvfb/lib.sh
+# shellcheck source-path=SCRIPTDIR source=../xvfb/lib.sh
 source "$here/../xvfb/lib.sh"
 
 [ $# -eq 1 ] || xv_fail "usage: $0 /path/to/build"

@@ -3,9 +3,9 @@
 # game: the start-up question and the main window each take the X input focus when shown, keys
 # typed on the keyboard start and stop a game, and after the game-over box is closed with
 # Return the focus is back on the main window, so that the next Return starts a new game.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-XV_WM=none
 xv_init "$@"
 report=()
 # The keyboard, as a player types: no window named, the keys go where the X focus is.

@@ -4,6 +4,7 @@
 # arrows and Space reach the game, not the check box or the spin box. Hiding the records panel
 # while it has the focus leaves the focus on the window too. During a game, switching away and
 # minimising do not stop the ticks, and the keys still steer once the window is back.
+# desktops: none openbox xfwm4
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
@@ -79,20 +80,20 @@ xv_activate "$other"
 read -r colx rowx < <(xv_wait_head "$main" moved "$col0" "$row0")
 xv_activate "$main"
 xdotool key Down
-# Waits until the head has gone down (or a limit passes).
-head_goes() {
-    local what=$1 from=$2 i c r
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        read -r c r < <(xv_head_cell "$main")
-        if { [ "$what" = down ] && [ "$r" -gt "$from" ]; } || { [ "$what" = right ] && [ "$c" -gt "$from" ]; }; then
-            echo "$c $r"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "$c $r"
+# True when the head is below row FROM ("down") or right of column FROM ("right"); sets HEAD.
+head_went() {
+    local what=$1 from=$2 c r
+    read -r c r < <(xv_head_cell "$main")
+    HEAD="$c $r"
+    XV_SEEN="it is at $c,$r"
+    { [ "$what" = down ] && [ "$r" -gt "$from" ]; } || { [ "$what" = right ] && [ "$c" -gt "$from" ]; }
 }
-read -r col1 row1 < <(head_goes down "$row0")
+# Waits until the head has gone down below row FROM or right of column FROM; sets HEAD.
+head_goes() {
+    xv_wait_until "$XV_WAIT" "the head to go $1 of $2 after the key" head_went "$1" "$2"
+}
+head_goes down "$row0"
+read -r col1 row1 <<<"$HEAD"
 [ "$col1" -gt "$col0" ] || xv_fail "the head did not move on while another window was active ($col0,$row0 -> $col1,$row1)"
 [ "$row1" -gt "$row0" ] || xv_fail "Down after switching back did not steer ($col0,$row0 -> $colx,$rowx -> $col1,$row1)"
 summary="between games: controls untouched; panel: focus to the window; game: $col0,$row0 -> $col1,$row1"
@@ -105,7 +106,8 @@ if [ -n "$XV_WM" ]; then
     read -r col2 row2 < <(xv_head_cell "$main")
     [ "$row2" -gt "$row1" ] || xv_fail "the head did not move on while minimised ($col1,$row1 -> $col2,$row2)"
     xdotool key Right
-    read -r col3 row3 < <(head_goes right "$col2")
+    head_goes right "$col2"
+    read -r col3 row3 <<<"$HEAD"
     [ "$col3" -gt "$col2" ] || xv_fail "Right after restoring did not steer ($col2,$row2 -> $col3,$row3)"
     summary+=" -> minimised -> $col2,$row2 -> $col3,$row3"
 fi

@@ -3,6 +3,7 @@
 # error report of a failed game start on the screen, keys sent to the main window, clicks on its
 # start label and board, and keys typed with the X focus forced onto it change nothing; once
 # the box is answered, Esc ends the game.
+# desktops: none openbox xfwm4
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
@@ -15,7 +16,6 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 xv_wait_settled "$main"
 xv_activate "$main"
-
 
 xv_key "$main" Return
 xv_wait_window "Velmora"

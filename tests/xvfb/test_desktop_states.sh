@@ -6,9 +6,10 @@
 # the main window stayed full screen: at 0,0 under openbox, in a 1024 x 768 area under xfwm4).
 # Each box the game shows over the main window, and the dialog, are transient for the main
 # window (WM_TRANSIENT_FOR): the game-over box and the error report of a failed save.
+# desktops: openbox xfwm4
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-XV_WMS=${XV_WMS:-openbox xfwm4} xv_each_wm "$@"
+xv_each_wm "$@"
 xv_init "$@"
 command -v wmctrl >/dev/null 2>&1 || xv_fail "'wmctrl' is not installed (scripts/setup test installs it)"
 command -v xset >/dev/null 2>&1 || xv_fail "'xset' is not installed (scripts/setup test installs x11-xserver-utils)"
@@ -20,25 +21,35 @@ xset r off
 # Asks the window manager for STATES (wmctrl's names) on a window, waits until it has handled the
 # request and the window has settled again; fails unless the window is back
 # at its frame, with no FULLSCREEN and no MAXIMIZED state. Sets ROUND to what was seen.
+# True when _NET_WM_STATE of the window holds ATOM ("add") or lacks it ("remove").
+state_is() {
+    local id=$1 how=$2 atom=$3 state
+    state=$(xv_prop "$id" _NET_WM_STATE)
+    XV_SEEN="state '$state'"
+    case "$how,$state" in
+        add,*"$atom"*) return 0 ;;
+        remove,*"$atom"*) return 1 ;;
+        remove,*) return 0 ;;
+    esac
+    return 1
+}
 # Asks for one state to be added or removed and waits until _NET_WM_STATE shows it so.
 wait_state() {
-    local id=$1 how=$2 name=$3 atom i state
+    local id=$1 how=$2 name=$3 atom
     atom="_NET_WM_STATE_$(echo "$name" | tr '[:lower:]' '[:upper:]')"
     wmctrl -i -r "$id" -b "$how,$name" || xv_fail "wmctrl could not $how $name"
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        state=$(xv_prop "$id" _NET_WM_STATE)
-        case "$how,$state" in
-            add,*"$atom"*) return 0 ;;
-            remove,*"$atom"*) ;;
-            remove,*) return 0 ;;
-        esac
-        sleep 0.1
-    done
-    xv_fail "the window manager did not $how $atom (state '$state')"
+    xv_wait_until "$XV_WAIT" "the window manager to $how $atom" state_is "$id" "$how" "$atom"
+}
+# True when _NET_WM_STATE of the window holds neither FULLSCREEN nor MAXIMIZED.
+state_normal() {
+    local state
+    state=$(xv_prop "$1" _NET_WM_STATE)
+    XV_SEEN="state '$state'"
+    case "$state" in *FULLSCREEN* | *MAXIMIZED*) return 1 ;; esac
 }
 
 state_round() {
-    local id=$1 states=$2 what=$3 spy="$XV_TMP/spy.$1.$2" before after state pid lines i
+    local id=$1 states=$2 what=$3 spy="$XV_TMP/spy.$1.$2" before after state pid lines
     xv_wait_settled "$id"
     xv_frame "$id"
     before="${XV_FRAME[*]}"
@@ -46,7 +57,7 @@ state_round() {
     xprop -spy -id "$id" _NET_WM_STATE >"$spy" 2>/dev/null &
     pid=$!
     XV_OTHER_PIDS+=("$pid")
-    for ((i = 0; i < XV_WAIT * 10; i++)); do [ -s "$spy" ] && break; sleep 0.1; done
+    xv_wait_until "$XV_WAIT" "xprop -spy to report the state of $what" test -s "$spy"
     lines=$(wc -l <"$spy")
     wmctrl -i -r "$id" -b "add,$states" || xv_fail "wmctrl could not ask for $states on $what"
     # The window manager handles requests in order: once it has put the window above others
@@ -54,11 +65,7 @@ state_round() {
     # both refuse to maximise a fixed-size window: what counts is that the state is normal.)
     wait_state "$id" add above
     wait_state "$id" remove above
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        state=$(xv_prop "$id" _NET_WM_STATE)
-        case "$state" in *FULLSCREEN* | *MAXIMIZED*) ;; *) break ;; esac
-        sleep 0.1
-    done
+    xv_wait_until "$XV_WAIT" "$what to leave full screen and maximised after $states" state_normal "$id"
     xv_wait_settled "$id"
     state=$(xv_prop "$id" _NET_WM_STATE)
     xv_frame "$id"
@@ -79,17 +86,22 @@ state_round() {
 # with every core busy a key sent as soon as the box had the X focus could reach the game before
 # it had made the box its active window, and was lost. A repeated Esc is harmless: the winner
 # dialog ignores Esc, and the main window takes no keys while a box is open.
-close_box() {
-    local id=$1 i j
-    for ((i = 0; i < XV_WAIT; i++)); do
-        xv_window_exists "$id" || return 0
+# True once the box is gone; presses Esc on it again when the last press is a second old.
+box_closed() {
+    local id=$1 now
+    xv_window_exists "$id" && ! xv_window_hidden "$id" || return 0
+    xv_now_us now
+    if ((now - ESC_AT >= 1000000)); then
         xv_key "$id" Escape
-        for ((j = 0; j < 10; j++)); do
-            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-            sleep 0.1
-        done
-    done
-    xv_fail "box $id ('$(xdotool getwindowname "$id" 2>/dev/null)') still shown after $XV_WAIT Esc presses"
+        ESC_AT=$now
+        ESC_PRESSES=$((ESC_PRESSES + 1))
+    fi
+    XV_SEEN="$ESC_PRESSES Esc presses"
+    return 1
+}
+close_box() {
+    ESC_AT=0 ESC_PRESSES=0
+    xv_wait_until "$XV_WAIT" "box $1 ('$(xdotool getwindowname "$1" 2>/dev/null)') to close on Esc" box_closed "$1"
 }
 
 transient_for() {
@@ -159,7 +171,11 @@ xv_write_records "$dir" "13=-1" "14=Прежний"
 xv_click "$dialog" 69 48
 xv_wait_gone "$dialog"
 # The game's score: 0, or more when the snake met food on its way to the wall.
-for ((i = 0; i < XV_WAIT * 10; i++)); do [[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] && break; sleep 0.1; done
-[[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
-    xv_fail "the record saved from the dialog: line 13 of players.dat is '$(xv_records_line "$dir" 13)'"
+score_saved() {
+    local line
+    line=$(xv_records_line "$dir" 13)
+    XV_SEEN="line 13 is '$line'"
+    [[ "$line" =~ ^[0-9]+$ ]]
+}
+xv_wait_until "$XV_WAIT" "the record saved from the dialog on line 13 of players.dat" score_saved
 xv_pass "under $XV_WM: ${report[*]}; game-over box, dialog and error report transient for the main window; record saved"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A game in the real window: Enter starts it with the head at (240, 180), the head goes one cell
 # right on each tick, Pause holds it and a second Pause lets it go on, Esc stops it.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"
@@ -17,13 +18,17 @@ xv_key "$main" Return
 
 # The head starts in column 12 of row 9 and must pass 13, 14 and 15 in order, one cell a tick.
 seen=()
-for ((i = 0; i < XV_WAIT * 10 && ${#seen[@]} < 4; i++)); do
+# Notes each new column the head is seen in on row 9; true once four are noted.
+four_columns() {
+    local col
     col=$(xv_head_column "$main" 9)
     if [ "$col" -ge 0 ] && { [ ${#seen[@]} -eq 0 ] || [ "$col" != "${seen[-1]}" ]; }; then
         seen+=("$col")
     fi
-    sleep 0.1
-done
+    XV_SEEN="columns seen: ${seen[*]}"
+    [ ${#seen[@]} -ge 4 ]
+}
+xv_wait_until "$XV_WAIT" "the head to be seen in four columns of row 9" four_columns
 assert_eq "12 13 14 15" "${seen[*]}" "head columns after the start"
 
 # The start label reads "Стоп" while the game runs and "Пауза" while it is held.
@@ -36,12 +41,14 @@ sleep 1.5
 assert_eq "$held" "$(xv_head_column "$main" 9)" "head column 1.5 s into a pause"
 
 xv_key "$main" Pause
-moved=$held
-for ((i = 0; i < XV_WAIT * 10 && moved == held; i++)); do
-    sleep 0.1
-    moved=$(xv_head_column "$main" 9)
-done
-assert_eq "$((held + 1))" "$moved" "head column after the second Pause"
+# True once the head has left column HELD; sets MOVED to where it is.
+head_left() {
+    MOVED=$(xv_head_column "$main" 9)
+    XV_SEEN="it is in column $MOVED"
+    [ "$MOVED" != "$held" ]
+}
+xv_wait_until "$XV_WAIT" "the head to move on from column $held after the second Pause" head_left
+assert_eq "$((held + 1))" "$MOVED" "head column after the second Pause"
 
 xv_key "$main" Escape
 xv_wait_link "$main" shown

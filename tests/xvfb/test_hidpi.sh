@@ -5,6 +5,7 @@
 # Run by CTest as: bash tests/xvfb/test_hidpi.sh /path/to/velmora
 #
 # The window needs a 2048 x 1536 screen, and the game is started with QT_SCALE_FACTOR=2.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 XV_SCREEN=2048x1536x24
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # players.dat is a FIFO nobody writes to: start-up asks nothing (it exists), and a game start
 # or the records panel gives the error report at once instead of freezing the game.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"

@@ -2,6 +2,7 @@
 # A save that runs into the file-size limit set on the game process itself (prlimit): the game
 # ignores SIGXFSZ, reports "Stream write error" over the open winner dialog, and the old
 # players.dat stays whole with nothing left beside it.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game killed (SIGKILL) while it saves, after the new text has been started and before it
 # is in place: players.dat stays as it was and nothing is left beside it in the play folder.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"
@@ -18,6 +19,10 @@ main=$XV_WINDOW
 # No poison: the record of -1 on line 31 beats any score.
 xv_open_winner_dialog "$main" 60
 winner=$XV_WINDOW
+# The files the game holds open before the save: counted before the press, since on a loaded
+# machine the game may have opened the new text before the test looked.
+fds=(/proc/"$XV_GAME_PID"/fd/*)
+known=${#fds[@]}
 # The press starts the save at once, and the game is busy with it for a while; xdotool may
 # then report a failure for the release, which does not matter here.
 xdotool key --window "$winner" Return 2>/dev/null || true
@@ -26,9 +31,11 @@ xdotool key --window "$winner" Return 2>/dev/null || true
 # the new text on its way (an unnamed file shows as "<folder>/#<inode> (deleted)"). The count
 # of open files is watched without starting a process, so even a short save is seen.
 caught=""
-fds=(/proc/"$XV_GAME_PID"/fd/*)
-known=${#fds[@]}
-for ((i = 0; i < 2000000; i++)); do
+tries=0
+# True once the game holds such a file open, and then killed; every 1000 tries also checks
+# that the dialog is still open (the save not over).
+save_caught() {
+    local open
     fds=(/proc/"$XV_GAME_PID"/fd/*)
     if [ "${#fds[@]}" -gt "$known" ]; then
         open=$(find "/proc/$XV_GAME_PID/fd" -mindepth 1 -lname "$dir/*" ! -lname "$dir/players.dat" \
@@ -36,16 +43,17 @@ for ((i = 0; i < 2000000; i++)); do
         if [ -n "$open" ]; then
             kill -KILL "$XV_GAME_PID"
             caught=$open
-            break
+            return 0
         fi
     fi
-    if ((i % 1000 == 0)); then
-        xv_game_alive || xv_fail "the game ended before its save could be caught"
-        xwininfo -id "$winner" 2>/dev/null | grep -q 'Map State: IsViewable' ||
-            xv_fail "the save ended before it could be caught"
+    tries=$((tries + 1))
+    if ((tries % 1000 == 0)); then
+        xv_window_hidden "$winner" && xv_fail "the save ended before it could be caught"
     fi
-done
-[ -n "$caught" ] || xv_fail "no save seen within the time"
+    return 1
+}
+# Tried again at once (XV_POLL=0), so that even a short save is seen.
+XV_POLL=0 xv_wait_until $((XV_WAIT * 2)) "the game's save to hold a new file open" save_caught
 wait "$XV_GAME_PID" 2>/dev/null || true
 XV_GAME_PID=""
 xv_log "killed while writing $caught"

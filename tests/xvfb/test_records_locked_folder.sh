@@ -2,6 +2,7 @@
 # A player's own players.dat in a folder the player cannot write to (run as the unprivileged
 # user nobody when the test runs as root): a new record is still saved, in place, and the file
 # keeps its owner and inode; no other file appears.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"

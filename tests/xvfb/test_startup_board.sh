@@ -2,6 +2,7 @@
 # First start in an empty folder: the start-up question is answered with Return (its default,
 # Yes), then the main window shows an empty board: 25 x 20 silver cells on a gray grid, and a
 # fresh players.dat has been written.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"

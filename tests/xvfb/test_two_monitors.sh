@@ -4,10 +4,10 @@
 # and every box over the main window (the error report, the game-over box) centres on the
 # monitor the main window is on; moved to the right monitor, the main window takes its boxes
 # with it, wherever the pointer is.
+# desktops: openbox
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 XV_SCREEN=2560x1024x24
-XV_WM=${XV_WM:-openbox}
 xv_init "$@"
 xv_two_monitors
 left=(0 0 1280 1024) right=(1280 0 1280 1024)

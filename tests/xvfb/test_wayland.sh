@@ -5,12 +5,13 @@
 # answers Yes; the main window asks for a fixed size (minimum = maximum); Enter and Esc start and
 # stop a game; after the maximize button of the title bar Qt draws, the window is as it was and
 # the game goes on (a new game is drawn); the close button ends the program with exit code 0.
+# desktops: weston
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
-wl_start_weston
+wl_start_compositor
 
 dir=$(xv_play_dir)
 xv_launch "$dir"
@@ -22,7 +23,7 @@ wl_wait_ready "Velmora v1.0" "$WL_READY"
 main=$WL_TOPLEVEL
 grep -q -- "-> $main.set_min_size(507, 469)" "$XV_GAME_LOG" || xv_fail "the main window asks for no minimum size of 507 x 469"
 grep -q -- "-> $main.set_max_size(507, 469)" "$XV_GAME_LOG" || xv_fail "the main window asks for no maximum size of 507 x 469"
-for ((i = 0; i < XV_WAIT * 10; i++)); do [ -s "$dir/players.dat" ] && break; sleep 0.1; done
+xv_wait_until "$XV_WAIT" "players.dat after Yes" test -s "$dir/players.dat"
 assert_eq 201 "$(stat -c %s "$dir/players.dat" 2>/dev/null || echo none)" "size of players.dat after Yes"
 read -r mx my < <(wl_main_origin)
 

@@ -4,6 +4,7 @@
 # still acts on it by its key code. weston's X11 back end takes its layout from the X server, so
 # each layout is set with setxkbmap before a weston of its own starts. The panel is read from the
 # pixels: over the board's grid (gray lines every 20 pixels) the panel's silver face hides them.
+# desktops: weston
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
@@ -15,6 +16,14 @@ panel_grid() {
     xv_count_colour "$1" "128,128,128" $(($2 + 146)) $(($3 + 154)) 205 189
 }
 
+# True once the panel hides the grid (fewer than 50 of its pixels left); sets after.
+panel_over_grid() {
+    wl_shot "$XV_TMP/after-$layout.png"
+    after=$(panel_grid "$XV_TMP/after-$layout.png" "$mx" "$my")
+    XV_SEEN="$after grid pixels left of $before"
+    [ "$after" -lt 50 ]
+}
+
 results=()
 for layout in gr il; do
     # The key at H's place in this layout.
@@ -22,7 +31,7 @@ for layout in gr il; do
         gr) key=Greek_eta ;;
         il) key=hebrew_yod ;;
     esac
-    wl_start_weston "$layout"
+    wl_start_compositor "$layout"
     keysym=$(xmodmap -pke | awk '$1 == "keycode" && $2 == 43 { print $4 }')
     assert_eq "$key" "$keysym" "the symbol of key code 43 with layout $layout"
     dir=$(xv_play_dir)
@@ -36,14 +45,7 @@ for layout in gr il; do
     from=$(wl_lines)
     wl_press "$key"
     wl_wait_match "wl_keyboard@[0-9]+[.]key[(][0-9]+, [0-9]+, 35, 0[)]" "$from" >/dev/null
-    after=$before
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        wl_shot "$XV_TMP/after-$layout.png"
-        after=$(panel_grid "$XV_TMP/after-$layout.png" "$mx" "$my")
-        [ "$after" -lt 50 ] && break
-        sleep 0.1
-    done
-    [ "$after" -lt 50 ] || xv_fail "layout $layout: $key (key code 43) did not open the records panel ($after grid pixels left of $before)"
+    xv_wait_until "$XV_WAIT" "layout $layout: $key (key code 43) to open the records panel" panel_over_grid
     results+=("$layout: $key hid $((before - after)) of $before grid pixels")
     xv_end_game
     kill "${XV_OTHER_PIDS[-1]}" 2>/dev/null || true

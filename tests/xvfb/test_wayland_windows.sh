@@ -15,12 +15,13 @@
 # - The name typed into the dialog is saved; the close button ends the game with exit code 0.
 # - In a second run the error report of a failed save also belongs to the main window, and the
 #   dialog stays open under it and takes the keyboard back.
+# desktops: weston
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
-wl_start_weston
+wl_start_compositor
 
 # Qt's title bar on the main window (30 px high, buttons 23 px apart from the right edge) and the
 # caption the game draws on its dialogs (the highlight colour, 2 px inside the border).
@@ -150,12 +151,14 @@ moved=$(wl_lines)
 xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1
 wl_wait_line "-> $dialog.move(" "$moved" >/dev/null
 xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((cx + 90)) $((cy + 72)) mouseup 1
-for ((i = 0; i < XV_WAIT * 10; i++)); do
-    read -r cx2 cy2 < <(caption_at 138 "the winner dialog after the drag")
-    [ "$cx2,$cy2" != "$cx,$cy" ] && break
-    sleep 0.1
-done
-[ "$cx2,$cy2" != "$cx,$cy" ] || xv_fail "a drag on the dialog's caption did not move it (at $cx,$cy)"
+# True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2.
+caption_moved() {
+    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 || return 1
+    read -r cx2 cy2 <<<"$WL_RUN"
+    XV_SEEN="at $cx2,$cy2"
+    [ "$cx2,$cy2" != "$cx,$cy" ]
+}
+xv_wait_until "$XV_WAIT" "a drag on the dialog's caption (at $cx,$cy) to move it" caption_moved
 for request in set_minimized set_maximized destroy; do
     [ "$(wl_count "-> $dialog.$request(" "$from")" = 0 ] || xv_fail "clicks on the dialog's caption sent $request"
 done
@@ -181,10 +184,11 @@ from=$(wl_lines)
 wl_press ctrl+a K i m Return
 wl_wait_closed "$dialog" "$from"
 # The game's score: 0, or more when the snake met food on its way to the wall.
-for ((i = 0; i < XV_WAIT * 10; i++)); do
-    [ "$(xv_records_line "$dir" 14)" = Kim ] && break
-    sleep 0.1
-done
+holder_saved() {
+    XV_SEEN="line 14 is '$(xv_records_line "$dir" 14)'"
+    [ "$(xv_records_line "$dir" 14)" = Kim ]
+}
+xv_wait_until "$XV_WAIT" "the name Kim on line 14 of players.dat" holder_saved
 assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat"
 [[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
     xv_fail "record on line 13 of players.dat: '$(xv_records_line "$dir" 13)', not the game's score"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A new record in the real windows: with a record of -1 for play without poison, a game stopped at
 # once (score 0) opens the winner dialog; a typed name and Enter save it to lines 31 and 32.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"

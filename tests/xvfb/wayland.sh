@@ -3,10 +3,12 @@
 # window of the test's private Xvfb with its X11 back end, which gives it the X server's keyboard
 # (and its layout) and mouse for xdotool to drive; the game runs with QT_QPA_PLATFORM=wayland and
 # WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it sent and every event it got.
-# Sourced after lib.sh and before xv_init (it sets the Xvfb screen):
+# Sourced after lib.sh and before xv_init (it sets the Xvfb screen); the script's desktops line
+# names the compositors it runs under ("# desktops: weston"), and wl_start_compositor starts the
+# one it runs under:
 #
 #   xv_init "$@"
-#   wl_start_weston                    # sets WL_OUTPUT (weston's X window) and XV_GAME_ENV
+#   wl_start_compositor                # sets WL_OUTPUT (the compositor's X window) and XV_GAME_ENV
 #   xv_launch "$dir"
 #   wl_wait_ready "Velmora v1.0"       # shown, drawn, has the keyboard; sets WL_TOPLEVEL, WL_READY
 #   wl_press Return
@@ -14,6 +16,10 @@
 #
 # Every wait is on an event (a log line, a window, a pixel), bounded by XV_WAIT seconds.
 
+# The desktop is a compositor that the test starts once the X server runs: xv_init starts no
+# window manager.
+# shellcheck disable=SC2034 # read by xv_choose_desktop
+WL_COMPOSITOR_SCRIPT=1
 WL_OUTPUT=""
 WL_SOCKET=""
 WL_WIDTH=1024
@@ -25,12 +31,31 @@ WL_HEIGHT=768
 # shellcheck disable=SC2034 # read by xv_init
 XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
 
+# Starts the Wayland compositor the test runs under (XV_DESKTOP) on the Xvfb display, with the
+# keyboard layout LAYOUT if given; sets WL_OUTPUT, WL_SOCKET and XV_GAME_ENV. One case a
+# compositor.
+wl_start_compositor() {
+    case "$XV_DESKTOP" in
+        weston) wl_start_weston "$@" ;;
+        *) xv_fail "unknown Wayland compositor '$XV_DESKTOP' (expected weston)" ;;
+    esac
+}
+
+# True once weston's output window is shown and its socket accepts clients; fails when weston
+# has ended.
+wl_weston_ready() {
+    WL_OUTPUT=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n1 || true)
+    [ -n "$WL_OUTPUT" ] && [ -S "$XV_TMP/xdg-runtime/$WL_SOCKET" ] && return 0
+    kill -0 "$1" 2>/dev/null || xv_fail "weston did not start: $(tail -n 3 "$XV_TMP/weston.log" | tr '\n' ' ')"
+    return 1
+}
+
 # Starts weston on the Xvfb display (its output WL_WIDTH x WL_HEIGHT) and waits until its output
 # window is shown and its socket accepts clients; with a layout ("gr", "il"...) the X server's
 # keyboard gets that layout first, which weston's X11 back end takes over. Sets XV_GAME_ENV for
 # the game to run on it.
 wl_start_weston() {
-    local layout=${1:-} i
+    local layout=${1:-}
     command -v weston >/dev/null 2>&1 || xv_fail "'weston' is not installed (scripts/setup test installs it)"
     [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] ||
         xv_fail "Qt's Wayland platform is not installed (scripts/setup test installs qt6-wayland)"
@@ -52,16 +77,7 @@ wl_start_weston() {
         --socket="$WL_SOCKET" --width="$WL_WIDTH" --height="$WL_HEIGHT" --idle-time=0 \
         </dev/null >"$XV_TMP/weston.log" 2>&1 &
     XV_OTHER_PIDS+=($!)
-    local pid=$!
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        WL_OUTPUT=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2>/dev/null | head -n1 || true)
-        [ -n "$WL_OUTPUT" ] && [ -S "$XV_TMP/xdg-runtime/$WL_SOCKET" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$WL_OUTPUT" ] || [ ! -S "$XV_TMP/xdg-runtime/$WL_SOCKET" ]; then
-        xv_fail "weston did not start: $(tail -n 3 "$XV_TMP/weston.log" | tr '\n' ' ')"
-    fi
+    xv_wait_until "$XV_WAIT" "weston's output window and socket $WL_SOCKET" wl_weston_ready "$!"
     XV_GAME_ENV+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WL_SOCKET" WAYLAND_DEBUG=1)
     # In a sanitised build LeakSanitizer reports allocations of Qt's Wayland plugin, which is
     # unloaded before it reports, so they come from "<unknown module>" and no suppression can
@@ -80,22 +96,21 @@ wl_wait_match() {
     wl_wait_for regex "$@"
 }
 
+# Sets WL_LINE to the number of the first line after line FROM of the game's output that holds
+# the pattern; false when none does yet.
+wl_line_found() {
+    WL_LINE=$(awk -v from="$3" -v p="$2" -v how="$1" \
+        'NR > from && (how == "index" ? index($0, p) : $0 ~ p) { print NR; exit }' "$XV_GAME_LOG")
+    [ -n "$WL_LINE" ]
+}
+
 # wl_wait_for HOW PATTERN [FROM]: HOW is "index" (PATTERN is a fixed string) or "regex".
 wl_wait_for() {
-    local how=$1 pattern=$2 from=${3:-0} i n shown
+    local how=$1 pattern=$2 from=${3:-0} shown
     [ "$how" = index ] && shown="'$pattern'" || shown="/$pattern/"
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        n=$(awk -v from="$from" -v p="$pattern" -v how="$how" \
-            'NR > from && (how == "index" ? index($0, p) : $0 ~ p) { print NR; exit }' "$XV_GAME_LOG")
-        if [ -n "$n" ]; then
-            echo "$n"
-            return 0
-        fi
-        xv_check_game_log
-        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $shown"
-        sleep 0.1
-    done
-    xv_fail "the game sent or got nothing matching $shown within $XV_WAIT s"
+    xv_wait_until "$XV_WAIT" "the game to send or get something matching $shown after line $from" \
+        wl_line_found "$how" "$pattern" "$from"
+    echo "$WL_LINE"
 }
 
 # Waits (3 x XV_WAIT s: with every core busy the sanitised game took over 10 s to end after its
@@ -104,12 +119,7 @@ wl_wait_for() {
 # shellcheck disable=SC2034 # for the tests
 WL_EXIT=""
 wl_wait_exit() {
-    local i
-    for ((i = 0; i < XV_WAIT * 30; i++)); do
-        xv_game_alive || break
-        sleep 0.1
-    done
-    if xv_game_alive; then
+    if ! xv_poll_until $((XV_WAIT * 3)) xv_process_gone "$XV_GAME_PID"; then
         WL_EXIT=running
         return 0
     fi
@@ -232,21 +242,19 @@ wl_find_run() {
         { run = 0 }'
 }
 
+# Sets WL_RUN to where a fresh grab of weston's output shows the run; false when it shows none.
+wl_run_found() {
+    wl_shot "$1"
+    WL_RUN=$(wl_find_run "$1" "$2" "$3")
+    [ -n "$WL_RUN" ]
+}
+
 # Waits until weston's output shows a horizontal run of LENGTH pixels of colour "R,G,B" and
 # prints "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
 wl_wait_run() {
-    local file=$1 colour=$2 length=$3 what=$4 i at
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        wl_shot "$file"
-        at=$(wl_find_run "$file" "$colour" "$length")
-        if [ -n "$at" ]; then
-            echo "$at"
-            return 0
-        fi
-        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $what"
-        sleep 0.1
-    done
-    xv_fail "$what is not on weston's output after $XV_WAIT s"
+    local file=$1 colour=$2 length=$3 what=$4
+    xv_wait_until "$XV_WAIT" "$what on weston's output" wl_run_found "$file" "$colour" "$length"
+    echo "$WL_RUN"
 }
 
 # The top-left corner of the main window's client area on weston's output, found from the board,
@@ -257,15 +265,18 @@ wl_main_origin() {
     echo "$((x - 4)) $((y - 36))"
 }
 
+# True when a fresh grab of weston's output has the colour at (X, Y).
+wl_pixel_is() {
+    local got
+    wl_shot "$XV_TMP/pixel.png"
+    got=$(xv_pixel "$XV_TMP/pixel.png" "$1" "$2")
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="it is $got"
+    [ "$got" = "$3" ]
+}
+
 # Waits until the pixel (X, Y) of weston's output has the colour "R,G,B"; fails after XV_WAIT s.
 wl_wait_pixel() {
-    local x=$1 y=$2 colour=$3 what=$4 i got=""
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        wl_shot "$XV_TMP/pixel.png"
-        got=$(xv_pixel "$XV_TMP/pixel.png" "$x" "$y")
-        [ "$got" = "$colour" ] && return 0
-        xv_game_alive || xv_fail "the game ended (exit code $(wl_exit_code)) while waiting for $what"
-        sleep 0.1
-    done
-    xv_fail "$what: ($x, $y) of weston's output is $got, not $colour, after $XV_WAIT s"
+    local x=$1 y=$2 colour=$3 what=$4
+    xv_wait_until "$XV_WAIT" "$what: ($x, $y) of weston's output to be $colour" wl_pixel_is "$x" "$y" "$colour"
 }
