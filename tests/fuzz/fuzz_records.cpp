@@ -57,9 +57,9 @@ const NameCase& nameCase(std::uint32_t pick) {
         {QStringLiteral("a\nb"), QStringLiteral("a b")},
         {QStringLiteral("line\r\nbreak"), QStringLiteral("line  break")},
         {QStringLiteral("x\u2028y\u2029z"), QStringLiteral("x y z")},
-        {QStringLiteral("smile \U0001F600"), QStringLiteral("smile ?")},
-        {QStringLiteral("日本語"), QStringLiteral("???")},
-        {QStringLiteral("café"), QStringLiteral("caf?")},
+        {QStringLiteral("smile \U0001F600"), QStringLiteral("smile ")},
+        {QStringLiteral("日本語"), QString()},
+        {QStringLiteral("café"), QStringLiteral("caf")},
         {QStringLiteral("€ №5"), QStringLiteral("€ №5")},
         {QString(), QString()},
     };

@@ -81,15 +81,15 @@ qint64 residentKiB() {
 }
 
 // A piece of a name as typed in the winner dialog and as it must be stored: line breaks become
-// spaces, characters Windows-1251 lacks a question mark.
+// spaces, and the field does not take characters Windows-1251 lacks.
 struct NamePart {
     const char16_t* typed;
     const char16_t* stored;
 };
 constexpr NamePart kNameParts[] = {
-    {u"Аня", u"Аня"},  {u"Bob", u"Bob"},      {u" ", u" "},   {u"\n", u" "},  {u"\r\n", u"  "},
-    {u"\u2028", u" "}, {u"\U0001F600", u"?"}, {u"é", u"?"},   {u"日", u"?"},  {u"€", u"€"},
-    {u"№", u"№"},      {u"42", u"42"},        {u"ёЁ", u"ёЁ"}, {u"\t", u"\t"},
+    {u"Аня", u"Аня"},  {u"Bob", u"Bob"},     {u" ", u" "},   {u"\n", u" "},  {u"\r\n", u"  "},
+    {u"\u2028", u" "}, {u"\U0001F600", u""}, {u"é", u""},    {u"日", u""},   {u"€", u"€"},
+    {u"№", u"№"},      {u"42", u"42"},       {u"ёЁ", u"ёЁ"}, {u"\t", u"\t"},
 };
 
 // What the boxes of one action showed and how the winner dialog was answered.
