@@ -11,9 +11,10 @@
 # then drives it into play from the keyboard and measures the CPU it uses (the scheduler's
 # account of all its threads) over the play seconds:
 #   - velmora: the shipped game, start-up and memory only;
-#   - velmora_tick20: the same game built with its tick fixed at 20 ms (never installed):
-#     a click unticks poison, Enter starts, an arrow key every 160 ms steers the snake round a
-#     square (a run whose game is lost, which a box shows, is done again);
+#   - velmora_tick20: the same game, its interval set back to 20 ms after every tick by the
+#     benchmark (bench/tick20; never installed): a click unticks poison, Enter starts, an arrow
+#     key every 160 ms steers the snake round a square (a run whose game is lost, which a box
+#     shows, is done again);
 #   - ksnakeduel (Debian's; installed with apt-get only by this comparison, unless --no-peer):
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
@@ -24,9 +25,10 @@
 #   - velmora_xcbfloor: the same window and tick written straight to libxcb, idle and sending
 #     two cells a tick: the floor under any toolkit.
 # --scales runs only the play figures on a scaled screen instead: velmora_tick20 and, as its
-# control, velmora_bare repainting one cell a tick with update() (Qt's usual path), both at each QT_SCALE_FACTOR of VELMORA_BENCH_SCALES (default "1 1.5 2"), on a 2048 x 1536 screen;
-# each run gives its CPU over the play seconds and its peak resident memory (VmHWM) at their
-# end, and the table gives the game's ratio to the control at each scale.
+# control, velmora_bare repainting one cell a tick with update() (Qt's usual path, X11 shared
+# memory on), both at each QT_SCALE_FACTOR of VELMORA_BENCH_SCALES (default "1 1.5 2"), on a
+# 2048 x 1536 screen; each run gives its CPU over the play seconds and its peak resident memory
+# (VmHWM) at their end, and the table gives the game's ratio to the control at each scale.
 # Environment: VELMORA_BENCH_ROUNDS (default 8, 15 with --scales), VELMORA_BENCH_PLAY (seconds,
 # default 5), VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its
 # velmora and velmora_tick20 join the same rounds, and a before-and-after table follows).
