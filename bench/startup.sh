@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up time, peak memory and CPU in play of Velmora, KSnakeDuel and a bare Qt 6 program, side by side with ratios.
 #
-#   bench/startup.sh [BUILD] [--no-peer]
+#   bench/startup.sh [BUILD] [--no-peer] [--scales]
 #
 # BUILD is the build folder holding velmora, velmora_tick20, velmora_bare and velmora_xcbfloor
 # (default build-bench; scripts/bench builds them). Rounds are interleaved: each round runs every
@@ -11,9 +11,10 @@
 # then drives it into play from the keyboard and measures the CPU it uses (the scheduler's
 # account of all its threads) over the play seconds:
 #   - velmora: the shipped game, start-up and memory only;
-#   - velmora_tick20: the same game built with its tick fixed at 20 ms (never installed):
-#     a click unticks poison, Enter starts, an arrow key every 160 ms steers the snake round a
-#     square (a run whose game is lost, which a box shows, is done again);
+#   - velmora_tick20: the same game, its interval set back to 20 ms after every tick by the
+#     benchmark (bench/tick20; never installed): a click unticks poison, Enter starts, an arrow
+#     key every 160 ms steers the snake round a square (a run whose game is lost, which a box
+#     shows, is done again);
 #   - ksnakeduel (Debian's; installed with apt-get only by this comparison, unless --no-peer):
 #     arrow keys start each round and keep it going, at its own tick;
 #   - velmora_bare: a 507 x 469 Qt Widgets window with a 20 ms precise timer and nothing else,
@@ -23,26 +24,41 @@
 #     and, for start-up and memory, the same window showing one line of text in a label;
 #   - velmora_xcbfloor: the same window and tick written straight to libxcb, idle and sending
 #     two cells a tick: the floor under any toolkit.
-# Environment: VELMORA_BENCH_ROUNDS (default 8), VELMORA_BENCH_PLAY (seconds, default 5),
-# VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its velmora and
-# velmora_tick20 join the same rounds, and a before-and-after table follows).
+# --scales runs only the play figures on a scaled screen instead: velmora_tick20 and, as its
+# control, velmora_bare repainting one cell a tick with update() (Qt's usual path, X11 shared
+# memory on), both at each QT_SCALE_FACTOR of VELMORA_BENCH_SCALES (default "1 1.5 2"), on a
+# 2048 x 1536 screen; each run gives its CPU over the play seconds and its peak resident memory
+# (VmHWM) at their end, and the table gives the game's ratio to the control at each scale.
+# Environment: VELMORA_BENCH_ROUNDS (default 8, 15 with --scales), VELMORA_BENCH_PLAY (seconds,
+# default 5), VELMORA_BENCH_BASELINE (another build folder, say of an earlier commit: its
+# velmora and velmora_tick20 join the same rounds, and a before-and-after table follows).
 
 set -euo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 BUILD=build-bench
 PEER=1
+SCALED=0
 for arg in "$@"; do
     case "$arg" in
     --no-peer) PEER=0 ;;
+    --scales) SCALED=1 ;;
     -h | --help)
-        sed -n '3,29p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '3,34p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *) BUILD=$arg ;;
     esac
 done
-ROUNDS=${VELMORA_BENCH_ROUNDS:-8}
+if [ "$SCALED" -eq 1 ]; then
+    ROUNDS=${VELMORA_BENCH_ROUNDS:-15}
+    read -r -a SCALES <<<"${VELMORA_BENCH_SCALES:-1 1.5 2}"
+    SCREEN=2048x1536x24
+    PEER=0
+else
+    ROUNDS=${VELMORA_BENCH_ROUNDS:-8}
+    SCREEN=1024x768x24
+fi
 PLAY=${VELMORA_BENCH_PLAY:-5}
 
 fail() {
@@ -126,7 +142,7 @@ start_server() {
     local run=$1
     rm -f "$TMP/display" "$TMP/bus" "$TMP/xev.fifo"
     : >"$TMP/maps"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
+    Xvfb -displayfd 3 -screen 0 "$SCREEN" -nolisten tcp -noreset 3>"$TMP/display" \
         >"$TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
@@ -311,6 +327,44 @@ run_one() {
     stop_server
 }
 
+# One run on a screen scaled by QT_SCALE_FACTOR: NAME is PROGRAM@SCALE, PROGRAM velmora20
+# (velmora20-base: the baseline's) or bare-repaint (the control: velmora_bare --repaint). Appends the play CPU to $TMP/NAME.cpu and VmHWM at the end of play to .hwm.
+run_scaled() {
+    local name=$1 round=$2 dir="$TMP/$1-$2" others
+    local program=${name%@*} scale=${name##*@}
+    RUN_NAME=$name
+    start_server "$name-$round"
+    case "$program" in
+    velmora20 | velmora20-base)
+        local game20=$GAME20
+        [ "$program" = velmora20 ] || game20=$BASELINE/velmora_tick20
+        launch "$dir" env QT_SCALE_FACTOR="$scale" "$game20"
+        wait_mapped
+        sleep 0.5
+        # Poison off with a click on its check box (in device pixels), then Enter starts.
+        xdotool mousemove --window "$WINDOW" "$(calc "%.0f" "280 * $scale")" \
+            "$(calc "%.0f" "16 * $scale")" click 1 >/dev/null 2>&1
+        sleep 0.2
+        xdotool key --window "$WINDOW" Return >/dev/null 2>&1
+        steer_keys
+        play_cpu
+        others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
+        if [ "$others" -ne 0 ]; then
+            stop_server
+            return 1
+        fi
+        ;;
+    bare-repaint)
+        launch "$dir" env QT_SCALE_FACTOR="$scale" "$BARE" --repaint
+        wait_mapped
+        play_cpu
+        ;;
+    esac
+    echo "$PLAY_NS" >>"$TMP/$name.cpu"
+    vm_hwm_kib "$APP_PID" >>"$TMP/$name.hwm"
+    stop_server
+}
+
 # Median, lowest and highest of numbers, one a line: "median low high".
 stats() {
     sort -n "$1" | awk '{v[NR] = $1} END {
@@ -321,11 +375,23 @@ stats() {
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-PROGRAMS=(velmora velmora20 bare bare-label bare-repaint bare-direct bare-direct-keys xcb xcb-cells)
-[ "$PEER" -eq 1 ] && PROGRAMS+=(ksnakeduel)
-[ -n "$BASELINE" ] && PROGRAMS+=(velmora-base velmora20-base)
-echo
-echo "== 6. Start-up, memory and CPU in play beside KSnakeDuel and a bare Qt 6 program =="
+if [ "$SCALED" -eq 1 ]; then
+    PROGRAMS=()
+    for scale in "${SCALES[@]}"; do
+        PROGRAMS+=("velmora20@$scale" "bare-repaint@$scale")
+        [ -z "$BASELINE" ] || PROGRAMS+=("velmora20-base@$scale")
+    done
+    RUN=run_scaled
+    echo
+    echo "== 6b. CPU and memory in play on a scaled screen, beside a bare Qt 6 window =="
+else
+    PROGRAMS=(velmora velmora20 bare bare-label bare-repaint bare-direct bare-direct-keys xcb xcb-cells)
+    [ "$PEER" -eq 1 ] && PROGRAMS+=(ksnakeduel)
+    [ -n "$BASELINE" ] && PROGRAMS+=(velmora-base velmora20-base)
+    RUN=run_one
+    echo
+    echo "== 6. Start-up, memory and CPU in play beside KSnakeDuel and a bare Qt 6 program =="
+fi
 echo "$(date -Iseconds)  |  $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores  |  $BUILD"
 echo "  $ROUNDS rounds of ${PROGRAMS[*]}, each under a fresh Xvfb; $PLAY s of play a run"
 for ((round = 1; round <= ROUNDS; round++)); do
@@ -333,7 +399,7 @@ for ((round = 1; round <= ROUNDS; round++)); do
     for ((j = 0; j < k; j++)); do
         name=${PROGRAMS[$(((j + round) % k))]}
         for attempt in 1 2 3; do
-            run_one "$name" "$round" && break
+            "$RUN" "$name" "$round" && break
             echo "  $name: the game was lost during play; run again"
             [ "$attempt" -lt 3 ] || fail "$name: lost the game three times running"
             rm -rf "$TMP/$name-$round"
@@ -365,6 +431,43 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 
 peer() { if [ "$PEER" -eq 1 ]; then "$@"; else echo "-"; fi; }
 row() { printf '| %s | %s | %s | %s | %s |\n' "$@"; }
+
+if [ "$SCALED" -eq 1 ]; then
+    # The game against its control at each scale, and each one's growth from the first scale.
+    first=${SCALES[0]}
+    srow() { printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
+    scaled_rows() {
+        local game=$1 s
+        for s in "${SCALES[@]}"; do
+            srow "$s" "$(tick_of "$game@$s")" "$(tick_of "bare-repaint@$s")" \
+                "$(ratio "$(median_of "$game@$s.cpu")" "$(median_of "bare-repaint@$s.cpu")")" \
+                "$(mib_of "$game@$s") / $(mib_of "bare-repaint@$s")" \
+                "$(ratio "$(median_of "$game@$s.hwm")" "$(median_of "bare-repaint@$s.hwm")")" \
+                "$(ratio "$(median_of "$game@$s.cpu")" "$(median_of "$game@$first.cpu")") / $(ratio "$(median_of "bare-repaint@$s.cpu")" "$(median_of "bare-repaint@$first.cpu")")" \
+                "$(ratio "$(median_of "$game@$s.hwm")" "$(median_of "$game@$first.hwm")") / $(ratio "$(median_of "bare-repaint@$s.hwm")" "$(median_of "bare-repaint@$first.hwm")")"
+        done
+    }
+    scaled_table() {
+        echo
+        echo "$1"
+        srow "scale" "Velmora, CPU a 20 ms tick" "control, CPU a tick" "CPU ratio" \
+            "peak memory, Velmora / control" "memory ratio" "CPU from scale $first, Velmora / control" \
+            "memory from scale $first, Velmora / control"
+        srow "---" "---" "---" "---" "---" "---" "---" "---"
+        scaled_rows "$2"
+    }
+    scaled_table "This build ($BUILD):" velmora20
+    [ -z "$BASELINE" ] || scaled_table "Baseline ($BASELINE), same rounds:" velmora20-base
+    echo
+    echo "  - medians of $ROUNDS runs, lowest to highest in brackets; CPU is the sum of"
+    echo "    /proc/PID/task/*/schedstat over $PLAY s of play, peak memory VmHWM at its end"
+    echo "  - Velmora is velmora_tick20 steered by a key every 160 ms; the control is velmora_bare"
+    echo "    --repaint (one 20 x 20 cell a tick through update(), no keys); both run with"
+    echo "    QT_SCALE_FACTOR set to the scale, on a 2048 x 1536 Xvfb screen"
+    echo "  - goals (Velmora / control, at every scale): CPU at most 0.9; and the game's memory"
+    echo "    from scale $first at most 1.1"
+    exit 0
+fi
 # A control's or floor's row: LABEL, the FIGURE function, the PROGRAM and the figure's KIND
 # (map, hwm or cpu); its figure stands in the bare column with its own ratio to the bare window.
 control_row() {

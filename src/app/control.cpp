@@ -26,12 +26,7 @@ void TForm1::startplay() {
     ListBox1.reset(240, 180);
     setbrush(clLime);
     paintcell(240, 180);
-    int fx = 0;
-    int fy = 0;
-    if (randomemptycell(fx, fy)) {
-        setbrush(clBlue);
-        paintcell(fx, fy);
-    }
+    paintrandomemptycell(clBlue);
     movecount = 0;
     direction = 6;
     Label2->setText(QStringLiteral("0"));

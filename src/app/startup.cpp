@@ -41,9 +41,10 @@ int runVelmora(int argc, char** argv) {
     // A save that runs into the file-size limit fails with "Stream write error" and leaves
     // the old records file whole; the signal the kernel sends with it would end the game.
     std::signal(SIGXFSZ, SIG_IGN);
-    // A tick repaints one or two 20 x 20 cells. Through X11 shared memory every such flush
-    // waits for the server's completion event; sent over the socket it costs a third less CPU
-    // (measured at the 20 ms interval under Xvfb). The player can still choose otherwise.
+    // A tick repaints two or three 20 x 20 cells, one of them flushed by the tick before. With
+    // X11 shared memory Qt makes each paint over pixels it has flushed wait for the X server
+    // (a round trip); sent over the socket the tick's cells cost a third less CPU at every
+    // scale (1, 1.5 and 2: docs/performance.md). Qt reads any value of this variable as "off".
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);

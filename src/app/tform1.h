@@ -118,6 +118,9 @@ public:
     // cell on the board that the list keeps; what was put there would be cleared when the
     // tail next leaves it. The head may still move into such a cell.
     bool randomemptycell(int& x, int& y);
+    // New food or poison: finds a cell by randomemptycell, sets the brush to color and paints
+    // it there (the brush stays set). Does nothing when no cell is empty.
+    void paintrandomemptycell(TColor color);
     // Seeds the game's random generator (FormCreate seeds it from the clock).
     void seedrandom(quint32 seed);
 

@@ -75,3 +75,12 @@ bool TForm1::randomemptycell(int& x, int& y) {
         }
     }
 }
+
+void TForm1::paintrandomemptycell(TColor color) {
+    int x = 0;
+    int y = 0;
+    if (randomemptycell(x, y)) {
+        setbrush(color);
+        paintcell(x, y);
+    }
+}

@@ -13,12 +13,7 @@ void TForm1::drawblue() {
     Label2->setText(IntToStr(score));
     if (score % 10 == 0)
         Label4->setText(IntToStr(StrToInt(Label4->text()) + 1));
-    int fx = 0;
-    int fy = 0;
-    if (randomemptycell(fx, fy)) {
-        setbrush(clBlue);
-        paintcell(fx, fy);
-    }
+    paintrandomemptycell(clBlue);
     if (!CheckBox1->isChecked())
         Timer1->setInterval(Timer1->interval() == 20 ? 600 : Timer1->interval() - 20);
 }

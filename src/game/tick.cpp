@@ -99,12 +99,7 @@ void TForm1::Timer1Timer() {
 
     ++movecount;
     if (CheckBox1->isChecked() && SpinEdit1->Value() == movecount) {
-        int px = 0;
-        int py = 0;
-        if (randomemptycell(px, py)) {
-            setbrush(clRed);
-            paintcell(px, py);
-        }
+        paintrandomemptycell(clRed);
         movecount = 0;
     }
 }

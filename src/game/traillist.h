@@ -31,11 +31,6 @@ public:
                 return true;
         return false;
     }
-    // Calls visit(x, y) for each cell the list holds, oldest first.
-    template <typename Visit> void forEachCell(Visit&& visit) const {
-        for (std::size_t i = 0; i + 1 < m_items.size(); i += 2)
-            visit(m_items[i], m_items[i + 1]);
-    }
 
 private:
     int at(std::size_t i) const;

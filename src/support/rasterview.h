@@ -3,14 +3,18 @@
 
 #include "support/raster.h"
 
+#include <QList>
 #include <QRegion>
 #include <QWidget>
 
+class QImage;
+
 // Shows raster pixel (x, y) at widget pixel (x, y). At a device pixel ratio above 1 each raster
-// pixel becomes a block of device pixels, unsmoothed.
+// pixel becomes a block of device pixels, unsmoothed: the blocks Qt's nearest-neighbour drawing
+// of the whole raster gives, whichever part of it is repainted.
 // Repaint contract:
-// - outside a batch each change the raster reports schedules a repaint of exactly that
-//   rectangle; Qt merges the rectangles of one event-loop turn and paints them a moment later;
+// - outside a batch the changes the raster reports in one pass of the event loop are put on
+//   the screen together at the next pass;
 // - inside a batch (a Batch alive) the changes are held, and paintHeldNow() or the batch's end
 //   puts all of them on the screen before it returns: one paint and one flush to the window
 //   system, with no repaint request left for later. The batch holds nothing after that.
@@ -32,7 +36,8 @@ public:
     };
 
     // Ends the batch early: what it held is on the screen when this returns, and later changes
-    // are scheduled as outside a batch (call it before anything that runs an event loop).
+    // are put there at the next pass of the event loop (call it before anything that runs an
+    // event loop).
     void paintHeldNow();
 
 protected:
@@ -40,10 +45,18 @@ protected:
 
 private:
     void changed(const QRect& r);
+    void putOnScreen(const QRegion& region);
     bool paintIntoWindow(const QRegion& region);
     bool coveredBySibling() const;
+    bool copyScaled(QImage& target, QPoint origin, const QRect& r);
 
     Raster& m_raster;
     bool m_holding = false;
+    bool m_posted = false; // a paint of the held changes is queued
     QRegion m_held;
+    // At a device pixel ratio other than 1: the raster column and row each device column and
+    // row of the view shows, as Qt's nearest-neighbour drawing of the whole raster has them.
+    qreal m_mappedRatio = 0;
+    QList<int> m_columnOf;
+    QList<int> m_rowOf;
 };

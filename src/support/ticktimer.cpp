@@ -27,13 +27,7 @@ void TickTimer::setInterval(int ms) {
 }
 
 void TickTimer::arm() {
-#ifdef VELMORA_BENCH_TICK_MS
-    // The benchmark build's game (velmora_tick20, never installed) ticks at this period
-    // whatever interval the rules set, so a real game can be timed at its fastest tick.
-    m_timer.start(VELMORA_BENCH_TICK_MS);
-#else
     m_timer.start(m_interval > 0 ? m_interval : 1);
-#endif
 }
 
 void TickTimer::fire() {

@@ -21,6 +21,8 @@ public:
 
     bool enabled() const { return m_enabled; }
     int interval() const { return m_interval; }
+    // The countdown to the next tick, in ms; -1 while disabled (no system timer armed).
+    int remainingTime() const { return m_timer.remainingTime(); }
     void setEnabled(bool on);
     void setInterval(int ms);
 

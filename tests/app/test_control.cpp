@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 const QString kStart = QStringLiteral("Старт");
@@ -144,11 +143,6 @@ bool awayandback(TForm1& f) {
     return QTest::qWaitForWindowActive(&f);
 }
 
-// The countdown left on the tick timer's system timer: -1 when not armed, -2 when not found.
-int remainingtime(TickTimer* timer) {
-    const QTimer* t = timer->findChild<QTimer*>();
-    return t ? t->remainingTime() : -2;
-}
 } // namespace
 
 Q_DECLARE_METATYPE(State)
@@ -317,13 +311,13 @@ void ControlTest::pauseTwiceStopsAndResumesTicks() {
     TForm1& f = game.form();
     game.key(Qt::Key_Return);
     QCOMPARE(f.Timer1->interval(), 600);
-    QVERIFY(remainingtime(f.Timer1) >= 0);
+    QVERIFY(f.Timer1->remainingTime() >= 0);
 
     game.key(Qt::Key_Pause);
     QCOMPARE(f.Label1->text(), kPause);
     QVERIFY(!f.Timer1->enabled());
     QCOMPARE(f.Timer1->interval(), 600);
-    QCOMPARE(remainingtime(f.Timer1), -1); // no system timer runs while paused
+    QCOMPARE(f.Timer1->remainingTime(), -1); // no system timer runs while paused
 
     game.key(Qt::Key_Pause);
     QCOMPARE(f.Label1->text(), kStop);
@@ -338,7 +332,8 @@ void ControlTest::pauseTwiceStopsAndResumesTicks() {
     game.key(Qt::Key_Pause);
     QCOMPARE(f.Label1->text(), kStop);
     QCOMPARE(f.Timer1->interval(), 100000);
-    QVERIFY2(remainingtime(f.Timer1) > 99800, qPrintable(QString::number(remainingtime(f.Timer1))));
+    QVERIFY2(f.Timer1->remainingTime() > 99800,
+             qPrintable(QString::number(f.Timer1->remainingTime())));
 }
 
 void ControlTest::arrowsSetDirectionInEveryState_data() {
@@ -887,7 +882,7 @@ void ControlTest::minimisingDoesNotPause() {
     QCoreApplication::processEvents();
     QCOMPARE(f.Label1->text(), kStop);
     QVERIFY(f.Timer1->enabled());
-    QVERIFY(remainingtime(f.Timer1) >= 0);
+    QVERIFY(f.Timer1->remainingTime() >= 0);
 }
 
 void ControlTest::focusComesBackOnActivation_data() {

@@ -408,8 +408,9 @@ void Soak::checkTick() {
     // The trail's cells: food and poison are never placed on one, and the head paints over
     // whatever it enters, so none of them is blue or red.
     std::array<bool, 500> listed{};
-    trail.forEachCell(
-        [&listed](int x, int y) { listed[static_cast<std::size_t>(y / 20 * 25 + x / 20)] = true; });
+    for (int i = 1; i + 1 < count; i += 2)
+        listed[static_cast<std::size_t>(trail.item(i + 1).toInt() / 20 * 25 +
+                                        trail.item(i).toInt() / 20)] = true;
 
     int food = 0;
     int heads = 0;

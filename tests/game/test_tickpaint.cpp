@@ -1,5 +1,6 @@
 // Checks that each tick's picture is in the window when the tick returns, with no repaint left
-// for later, and that the paint never overwrites the records panel or a closing box's picture.
+// for later, that the paint never overwrites the records panel or a closing box's picture, and
+// that on a scaled screen the board shows the blocks Qt's unsmoothed drawing of it gives.
 #include "common/gamefixture.h"
 #include "support/label.h"
 #include "support/rasterview.h"
@@ -7,8 +8,11 @@
 
 #include <QBackingStore>
 #include <QCheckBox>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +47,38 @@ QString firstwindowmismatch(TForm1& f, const QRect& skip = QRect()) {
     return QString();
 }
 
+// On a scaled screen: the first device pixel of the board whose colour in the window differs
+// from Qt's unsmoothed drawing of the whole raster at the window's scale; empty when all match.
+QString firstscaledmismatch(TForm1& f) {
+    const QImage* shown = windowpicture(f);
+    if (!shown)
+        return QStringLiteral("no raster backing store");
+    const qreal ratio = shown->devicePixelRatio();
+    QImage want(int(std::ceil(f.board.width() * ratio)), int(std::ceil(f.board.height() * ratio)),
+                QImage::Format_RGB32);
+    want.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&want);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(f.board.image().rect(), f.board.image(), f.board.image().rect());
+    }
+    const QPoint at = f.Image1->mapTo(&f, QPoint(0, 0)) * ratio;
+    const int width = int(std::floor(f.board.width() * ratio));
+    const int height = int(std::floor(f.board.height() * ratio));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb seen = shown->pixel(at.x() + x, at.y() + y) & 0xFFFFFF;
+            const QRgb drawn = want.pixel(x, y) & 0xFFFFFF;
+            if (seen != drawn)
+                return QStringLiteral("device pixel (%1, %2) of the board shows %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(seen, 6, 16, QLatin1Char('0'))
+                    .arg(drawn, 6, 16, QLatin1Char('0'));
+        }
+    return QString();
+}
+
 void startgame(GameFixture& game) {
     TForm1& f = game.form();
     f.CheckBox1->setChecked(false);
@@ -70,6 +106,8 @@ private Q_SLOTS:
     void changesOutsideATickArePaintedByTheEventLoop();
     void recordsPanelKeepsItsPixels();
     void gameEndingTickShownUnderItsBox();
+    void scaledBoardShowsQtsBlocks_data();
+    void scaledBoardShowsQtsBlocks();
 
 private:
     std::unique_ptr<GameFixture> m_game;
@@ -173,6 +211,61 @@ void TickPaintTest::gameEndingTickShownUnderItsBox() {
     QVERIFY(!f.Timer1->enabled());
     QCOMPARE(f.board.pixel(490, 10), clGreen);  // the old head, turned body
     QCOMPARE(f.board.pixel(470, 10), clSilver); // the tail, cleared
+}
+
+void TickPaintTest::scaledBoardShowsQtsBlocks_data() {
+    QTest::addColumn<QString>("scale");
+    for (const char* scale : {"1.25", "1.5", "1.75", "2", "3"})
+        QTest::newRow(scale) << QString::fromLatin1(scale);
+}
+
+// A new board, a game's ticks and changes outside a tick (of any size, on any pixel), on a
+// screen scaled by QT_SCALE_FACTOR. Qt reads that factor once, so each scale runs in a process
+// of its own: this test program, asked for this one row.
+void TickPaintTest::scaledBoardShowsQtsBlocks() {
+    QFETCH(QString, scale);
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != scale) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("scaledBoardShowsQtsBlocks:") + scale});
+        QVERIFY(child.waitForFinished(120000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
+    TForm1& f = m_game->form();
+    QVERIFY(windowpicture(f));
+    QCOMPARE(windowpicture(f)->devicePixelRatio(), scale.toDouble());
+    startgame(*m_game);
+    QCOMPARE(firstscaledmismatch(f), QString());
+
+    f.Label4->setText(QStringLiteral("2"));
+    m_game->settrail({QPoint(0, 20), QPoint(0, 0)});
+    f.setbrush(clLime);
+    f.paintcell(0, 0);
+    f.direction = 6;
+    for (int t = 0; t < 30; ++t) {
+        if (t == 24)
+            f.direction = 2;
+        f.Timer1Timer();
+        const QString mismatch = firstscaledmismatch(f);
+        QVERIFY2(mismatch.isEmpty(),
+                 qPrintable(QStringLiteral("tick %1: %2").arg(t + 1).arg(mismatch)));
+    }
+
+    // Rectangles and lines that start and end between cells, and between device pixels.
+    f.board.setBrushColor(clRed);
+    f.board.rectangle(3, 5, 18, 9);
+    f.board.rectangle(101, 1, 104, 399);
+    f.board.moveTo(7, 393);
+    f.board.lineTo(493, 11);
+    QTRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
+    f.beginplay();
+    QTRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
 }
 
 QTEST_MAIN(TickPaintTest)

@@ -20,18 +20,11 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <climits>
 #include <stdexcept>
 
 namespace {
-
-// The countdown left on the tick timer's system timer: -1 when not armed, -2 when not found.
-int remainingtime(const TickTimer& timer) {
-    const QTimer* t = timer.findChild<QTimer*>();
-    return t ? t->remainingTime() : -2;
-}
 
 // How far a shown window's frame is from the centre of the screen's available area.
 QPoint offcentre(const QWidget* window) {
@@ -692,12 +685,12 @@ void WidgetsTest::timerSameIntervalKeepsCountdown() {
     TickTimer timer(100000);
     timer.setEnabled(true);
     QTest::qWait(400);
-    QVERIFY(remainingtime(timer) <= 99700);
+    QVERIFY(timer.remainingTime() <= 99700);
 
     timer.setInterval(100000);
-    QVERIFY2(remainingtime(timer) <= 99700, qPrintable(QString::number(remainingtime(timer))));
+    QVERIFY2(timer.remainingTime() <= 99700, qPrintable(QString::number(timer.remainingTime())));
     timer.setEnabled(true);
-    QVERIFY2(remainingtime(timer) <= 99700, qPrintable(QString::number(remainingtime(timer))));
+    QVERIFY2(timer.remainingTime() <= 99700, qPrintable(QString::number(timer.remainingTime())));
     QCOMPARE(timer.interval(), 100000);
     QVERIFY(timer.enabled());
 }
@@ -706,17 +699,17 @@ void WidgetsTest::timerNewIntervalRestartsCountdown() {
     TickTimer timer(100000);
     timer.setEnabled(true);
     QTest::qWait(400);
-    QVERIFY(remainingtime(timer) <= 99700);
+    QVERIFY(timer.remainingTime() <= 99700);
 
     timer.setInterval(99999);
-    QVERIFY2(remainingtime(timer) > 99800, qPrintable(QString::number(remainingtime(timer))));
+    QVERIFY2(timer.remainingTime() > 99800, qPrintable(QString::number(timer.remainingTime())));
     QCOMPARE(timer.interval(), 99999);
 
     // Off and on again also counts from the moment it was enabled.
     QTest::qWait(400);
     timer.setEnabled(false);
     timer.setEnabled(true);
-    QVERIFY2(remainingtime(timer) > 99800, qPrintable(QString::number(remainingtime(timer))));
+    QVERIFY2(timer.remainingTime() > 99800, qPrintable(QString::number(timer.remainingTime())));
 }
 
 void WidgetsTest::timerEnableStartsAndDisableStops() {
@@ -741,12 +734,12 @@ void WidgetsTest::timerDisabledArmsNothing() {
     TickTimer timer(20);
     int ticks = 0;
     timer.OnTimer = [&] { ++ticks; };
-    QCOMPARE(remainingtime(timer), -1);
+    QCOMPARE(timer.remainingTime(), -1);
     timer.setInterval(30);
     QCOMPARE(timer.interval(), 30);
-    QCOMPARE(remainingtime(timer), -1);
+    QCOMPARE(timer.remainingTime(), -1);
     timer.setEnabled(false);
-    QCOMPARE(remainingtime(timer), -1);
+    QCOMPARE(timer.remainingTime(), -1);
     QTest::qWait(200);
     QCOMPARE(ticks, 0);
 
@@ -759,7 +752,7 @@ void WidgetsTest::timerDisabledArmsNothing() {
     QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
     QTest::qWait(200);
     QCOMPARE(ticks, 1);
-    QCOMPARE(remainingtime(timer), -1);
+    QCOMPARE(timer.remainingTime(), -1);
 }
 
 void WidgetsTest::timerTicksDoNotOverlap() {
