@@ -45,8 +45,8 @@ QFont titleFont(const QWidget* window) {
 // the window's size changes (a message box sizes itself when shown).
 class CaptionBar : public QWidget {
 public:
-    CaptionBar(QWidget* window, QFrame* border, CaptionButtons buttons)
-        : QWidget(window), m_border(border) {
+    CaptionBar(QWidget* window, QFrame* border, CaptionButtons buttons, const QMargins& frame)
+        : QWidget(window), m_border(border), m_frame(frame) {
         setObjectName(QStringLiteral("desktopCaption"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (buttons & CaptionButton::Minimise) {
@@ -64,6 +64,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A message box sizes itself anew at each layout request too.
+        if (watched == parentWidget() && parentWidget()->layout() && !m_sizing &&
+            (event->type() == QEvent::Show ||
+             (event->type() == QEvent::LayoutRequest && parentWidget()->isVisible())))
+            return showframed(event);
         if (watched == parentWidget()) {
             switch (event->type()) {
             case QEvent::Resize:
@@ -114,6 +119,30 @@ protected:
     }
 
 private:
+    // A window with a layout that sizes itself when shown (a message box wraps its text at a
+    // width of its own choosing) does so without the caption and the border, and grows by them
+    // afterwards: its client area is the one it has on X11, where the window manager's frame
+    // is outside it. The window's own show handler runs here, inside the caption's filter.
+    bool showframed(QEvent* event) {
+        QWidget* w = parentWidget();
+        m_sizing = true;
+        const QMargins own = w->contentsMargins() - m_frame;
+        w->setContentsMargins(own);
+        static_cast<QObject*>(w)->event(event);
+        const QSize client = w->size();
+        w->setContentsMargins(own + m_frame);
+        const QSize framed = client.grownBy(m_frame);
+        if (w->minimumSize() == w->maximumSize())
+            w->setFixedSize(framed);
+        else
+            w->resize(framed);
+        // The margins' own layout request: handled here, at the framed size.
+        w->layout()->activate();
+        QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
+        m_sizing = false;
+        return true;
+    }
+
     template <typename Action>
     void addButton(QStyle::StandardPixmap icon, const QString& name, Action action) {
         auto* button = new QToolButton(this);
@@ -143,6 +172,8 @@ private:
     }
 
     QFrame* m_border;
+    QMargins m_frame;      // the caption and the border round the client area
+    bool m_sizing = false; // the window sizes itself inside showframed
     QList<QToolButton*> m_buttons;
 };
 
@@ -174,7 +205,7 @@ void drawCaption(QWidget* window, CaptionButtons buttons) {
     border->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
     border->setAttribute(Qt::WA_TransparentForMouseEvents);
     border->lower();
-    new CaptionBar(window, border, buttons);
+    new CaptionBar(window, border, buttons, frame);
 }
 
 } // namespace desktop

@@ -21,7 +21,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(CaptionButtons)
 // buttons at its right end, across the top, which drags the window (the compositor moves it),
 // inside a 2-pixel raised border. The window's client area keeps its size and its controls
 // their places within it: the window grows by the caption and the border, and its contents
-// move by them (a window with a layout gets them as contents margins). Call once, after the
+// move by them (a window with a layout gets them as contents margins, and one that sizes itself
+// when shown, as a message box does, does so without them, then grows). Call once, after the
 // window's controls exist and before it is first shown; it works on any platform (the desktop
 // layer calls it on Wayland only).
 void drawCaption(QWidget* window, CaptionButtons buttons);

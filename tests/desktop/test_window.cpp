@@ -60,6 +60,8 @@ private Q_SLOTS:
     void caption_data();
     void caption();
     void boxCaptionCloseAnswersAsEsc();
+    void boxClientAreaAsWithoutCaption_data();
+    void boxClientAreaAsWithoutCaption();
 };
 
 void WindowTest::underModalWindow_data() {
@@ -234,6 +236,43 @@ void WindowTest::boxCaptionCloseAnswersAsEsc() {
     });
     box.exec();
     QCOMPARE(box.clickedButton(), no);
+}
+
+void WindowTest::boxClientAreaAsWithoutCaption_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line") << QStringLiteral("Игра окончена");
+    // Long enough to be wrapped at the width the box chooses for itself.
+    QTest::newRow("wrapped") << QStringLiteral(
+        "Сотрясение мозга вследствие столкновения со стеной, и ещё раз сотрясение мозга "
+        "вследствие столкновения со стеной");
+}
+
+// A box sizes itself when shown; with the caption it takes the size it has without one (the
+// client area it has on X11, where the frame is the manager's) and grows by the caption and
+// the border: the text wraps where it wraps there (it used to lose 4 pixels of width to the
+// border and wrap onto one more line).
+void WindowTest::boxClientAreaAsWithoutCaption() {
+    QFETCH(QString, text);
+    const auto shownsize = [&text](bool caption) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        if (caption)
+            desktop::drawCaption(&box, desktop::CaptionButton::Close);
+        QSize size;
+        ModalAnswerer answerer;
+        answerer.act([&size](QWidget* shown) {
+            size = shown->size();
+            ModalAnswerer::pressButton(shown, QStringLiteral("OK"));
+        });
+        box.exec();
+        return size;
+    };
+    const QSize plain = shownsize(false);
+    const QSize framed = shownsize(true);
+    const int border = desktop::kCaptionBorder;
+    QCOMPARE(framed,
+             plain.grownBy(QMargins(border, border + desktop::kCaptionHeight, border, border)));
 }
 
 QTEST_MAIN(WindowTest)
