@@ -71,6 +71,8 @@ void followManagers() {
         if (!runs)
             runGuarded(&returnInputFocus);
     });
+    QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
+                     [] { runGuarded(&returnInputFocus); });
 }
 
 } // namespace

@@ -119,6 +119,19 @@ public:
             }
             break;
         }
+        case XCB_FOCUS_OUT: {
+            // Without a manager the focus leaves the game only to nowhere: a manager that
+            // exits hands it to the pointer's window (PointerRoot) once it has let the windows
+            // go, after the game has seen it leave.
+            const auto* focus = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if (!m_runs && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
+                (focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+                 focus->detail == XCB_NOTIFY_DETAIL_NONE)) {
+                QMetaObject::invokeMethod(
+                    &m_notifier, [this] { m_notifier.focusLeftToNowhere(); }, Qt::QueuedConnection);
+            }
+            break;
+        }
         case XCB_DESTROY_NOTIFY: {
             const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             if (notify->window == m_checkwindow && m_checkwindow != XCB_WINDOW_NONE)
