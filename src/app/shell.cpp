@@ -1,15 +1,12 @@
 // The main window's construction: its controls laid out to the pixel, and its creation step.
 #include "app/tform1.h"
 
+#include "desktop/desktop.h"
 #include "records/recordtable.h"
 #include "support/accessibility.h"
 #include "support/errorreport.h"
-#include "support/fixedwindow.h"
 #include "support/fonts.h"
-#include "support/inputfocus.h"
 #include "support/label.h"
-#include "support/mainform.h"
-#include "support/messagebox.h"
 #include "support/rasterview.h"
 #include "support/spinedit.h"
 #include "support/ticktimer.h"
@@ -19,7 +16,6 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 
 TForm1::TForm1()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -29,9 +25,10 @@ TForm1::TForm1()
     setWindowTitle(QStringLiteral("Velmora v1.0"));
     setFont(defaultFont());
     setFixedSize(507, 469);
-    keepnormalstate(this);
     setAutoFillBackground(true);
     createcontrols();
+    // Before FormCreate: the start-up question it may ask comes before the main window.
+    desktop::manage(this, desktop::WindowKind::Main);
     guarded([this] { FormCreate(); });
 }
 
@@ -134,19 +131,6 @@ void TForm1::createcontrols() {
     CheckBox1->setFocus();
 
     qApp->installEventFilter(this);
-}
-
-void TForm1::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Placed when first shown (a restore from the task bar is a spontaneous show), by the
-    // frame the window manager draws around it.
-    if (!event->spontaneous() && !placed) {
-        placed = true;
-        setMainForm(this);
-        centreonscreen(this);
-        // Without a window manager nobody else gives the window the keyboard.
-        keepinputfocus(this);
-    }
 }
 
 void TForm1::FormCreate() {

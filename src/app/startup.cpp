@@ -2,8 +2,8 @@
 #include "app/startup.h"
 
 #include "app/tform1.h"
+#include "desktop/desktop.h"
 #include "records/tform2.h"
-#include "support/fixedwindow.h"
 #include "support/fonts.h"
 #include "support/palette.h"
 
@@ -66,7 +66,7 @@ int runVelmora(int argc, char** argv) {
     // Qt's own Wayland event thread (seen with every core busy, about one run in five: the
     // windows gone, the process left running). Nothing is left to save or to show by now: the
     // process ends here, its output flushed; the compositor drops the connection.
-    if (onwayland()) {
+    if (desktop::onWayland()) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -28,9 +28,10 @@ class TForm1 : public QWidget {
 
     // ---- Application shell: construction, controls and start-up (src/app/shell.cpp) ----
 public:
-    // Builds the window and its controls, then runs FormCreate (which may ask the start-up
-    // question before the window is shown). The window stays in the normal state whatever the
-    // window manager or compositor asks (support/fixedwindow.h).
+    // Builds the window and its controls, hands it to the desktop layer as the main window
+    // (centred on the primary monitor when first shown, kept in the normal state, on Wayland a
+    // caption of its own with minimise and close: desktop/desktop.h), then runs FormCreate
+    // (which may ask the start-up question before the window is shown).
     TForm1();
     ~TForm1() override;
 
@@ -64,13 +65,8 @@ public:
     int direction = 0;
     bool norecords = false;
 
-protected:
-    // At the first showing: centres the window's frame on the screen.
-    void showEvent(QShowEvent* event) override;
-
 private:
     void createcontrols();
-    bool placed = false; // centred on the screen already
 
     // ---- Game control and input (src/app/control.cpp) ----
 public:

@@ -2,14 +2,15 @@
 #include "records/tform2.h"
 
 #include "app/tform1.h"
+#include "desktop/desktop.h"
 #include "support/cp1251.h"
 #include "support/errorreport.h"
-#include "support/fixedwindow.h"
 #include "support/fonts.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <limits>
 
 TForm2::TForm2(TForm1* mainWindow)
@@ -33,18 +34,10 @@ TForm2::TForm2(TForm1* mainWindow)
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     setTabOrder(Edit1, Button1);
-    keepnormalstate(this);
-    drawcaptiononwayland(this);
+    desktop::manage(this, desktop::WindowKind::ModalDialog);
 }
 
 int TForm2::ShowModal() {
-    // Until the dialog has been shown once the window system has not framed it; its frame is
-    // taken to be as thick as the main window's, so the first opening is centred too.
-    QRect frame = frameGeometry();
-    if (frame.size() == size())
-        frame.setSize(size() + m_main->frameGeometry().size() - m_main->size());
-    frame.moveCenter(m_main->frameGeometry().center());
-    move(frame.topLeft());
     const int result = exec();
     m_lastFocus = focusWidget();
     return result;
@@ -60,6 +53,10 @@ void TForm2::setVisible(bool visible) {
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // A restore after minimising is a show the window system sends: no opening, the focus and
+    // what the player typed stay as they are.
+    if (event->spontaneous())
+        return;
     if (++m_openings == 1) {
         Edit1->setFocus(Qt::OtherFocusReason);
         Edit1->selectAll();

@@ -10,17 +10,19 @@ class TForm1;
 // Shown modally by the main window's end of a game. OK (or Enter, OK being the default
 // button) stores the record and closes the dialog; Esc does nothing. The window system's own
 // close command closes it as a cancel: nothing is stored. It stays at its size (no maximise,
-// no full screen), and on Wayland carries a caption of its own with no buttons, so it cannot
-// be minimised out of reach there (support/fixedwindow.h).
+// no full screen), is centred on the main window at each opening, and on Wayland carries a
+// caption of its own with no buttons, so it cannot be minimised out of reach there
+// (desktop/desktop.h).
 // Focus: at the first opening Edit1 has the focus with its text selected; at later openings
-// the focus returns to whichever of Edit1 and Button1 had it when the dialog last closed.
+// the focus returns to whichever of Edit1 and Button1 had it when the dialog last closed. A
+// restore after the dialog was minimised is no opening: the focus and the text stay.
 class TForm2 : public QDialog {
     Q_OBJECT
 
 public:
     explicit TForm2(TForm1* mainWindow);
 
-    // Shows the dialog centred on the main window and returns when it closes.
+    // Shows the dialog modally and returns when it closes.
     int ShowModal();
     void Button1Click();
 

@@ -1,6 +1,7 @@
 // The error box shown for a failed handler, and the guard every handler runs in.
 #include "support/errorreport.h"
 
+#include "desktop/desktop.h"
 #include "support/messagebox.h"
 #include "support/toolkiterror.h"
 
@@ -107,3 +108,12 @@ bool guarded(const std::function<void()>& handler) {
     }
     return false;
 }
+
+namespace {
+// The desktop layer's own handlers (window placement, states, focus) report a failure as every
+// handler of the game does.
+[[maybe_unused]] const bool desktopHandlersGuarded = [] {
+    desktop::setHandlerGuard([](const std::function<void()>& handler) { guarded(handler); });
+    return true;
+}();
+} // namespace

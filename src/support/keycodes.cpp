@@ -1,7 +1,7 @@
 // Key translation from Qt's key codes to the virtual-key codes of the game's key handler.
 #include "support/keycodes.h"
 
-#include "support/fixedwindow.h"
+#include "desktop/desktop.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,7 +15,8 @@ constexpr int kCyrillicEr = 0x0420;
 
 // The platforms whose native scan code is the XKB key code: X11 and every Wayland variant.
 bool scancodesarexkb() {
-    static const bool xkb = QGuiApplication::platformName() == QLatin1String("xcb") || onwayland();
+    static const bool xkb =
+        QGuiApplication::platformName() == QLatin1String("xcb") || desktop::onWayland();
     return xkb;
 }
 } // namespace

@@ -1,110 +1,22 @@
-// Plain and confirmation message boxes, application-modal, and window frames centred on screen.
+// Plain, confirmation and error message boxes, application-modal, handed to the desktop layer.
 #include "support/messagebox.h"
 
-#include "support/fixedwindow.h"
-#include "support/mainform.h"
-#include "support/x11desktop.h"
+#include "desktop/desktop.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextLayout>
-#include <QTimer>
-#include <QWindow>
 
 #include <cmath>
 #include <optional>
 #include <utility>
 
 namespace {
-
-// The frame of the last window seen framed in this run (none before the first).
-QMargins lastframe;
-
-// The frame around a window as the window system reports it now; empty while unframed.
-QMargins frameof(const QWidget* window) {
-    const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
-// The monitor a window of the game is centred on: the one the main window is on, or the
-// primary one while there is no main window and for the main window itself. A new window
-// opens on the monitor under the pointer, which is none of these.
-QScreen* screenfor(const QWidget* window) {
-    const QWidget* main = mainForm();
-    if (main && main != window && main->isVisible()) {
-        // The monitor that holds the centre of the main window's frame (Qt keeps screen() on
-        // the one the window was on until its centre leaves it).
-        if (QScreen* screen = QGuiApplication::screenAt(main->frameGeometry().center()))
-            return screen;
-        if (main->screen())
-            return main->screen();
-    }
-    return QGuiApplication::primaryScreen();
-}
-
-// Moves the window so that a frame of the given margins around it is centred on its monitor.
-void placeframe(QWidget* window, const QMargins& frame) {
-    QScreen* screen = screenfor(window);
-    if (!screen)
-        return;
-    QRect outer(QPoint(0, 0), window->size().grownBy(frame));
-    outer.moveCenter(screen->availableGeometry().center());
-    const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
-    // move() takes the corner of the frame as far as Qt knows the frame already.
-    window->move(client - (window->geometry().topLeft() - window->pos()));
-}
-
-// Waits for the window manager to frame a newly shown window, then centres it again when its
-// frame is not the one it was placed by. Ends itself when done, when the window is hidden
-// or destroyed, and after a second (no window manager: no frame ever comes).
-class FrameWatch : public QObject {
-public:
-    FrameWatch(QWidget* window, const QMargins& assumed)
-        : QObject(window), m_window(window), m_assumed(assumed) {
-        connect(&m_poll, &QTimer::timeout, this, &FrameWatch::check);
-        m_poll.start(10);
-        QTimer::singleShot(1000, this, [this] { deleteLater(); });
-    }
-
-private:
-    void check() {
-        if (!m_window || !m_window->isVisible()) {
-            finish();
-            return;
-        }
-        // While the window manager is still building the frame, Qt may report margins
-        // measured against a frame window that has not got its size yet (some of them
-        // negative); a frame counts once it reads the same on two polls in a row.
-        const QMargins frame = frameof(m_window);
-        const bool plausible = !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 &&
-                               frame.right() >= 0 && frame.bottom() >= 0;
-        const bool steady = plausible && frame == m_previous;
-        m_previous = frame;
-        if (!steady)
-            return;
-        lastframe = frame;
-        if (frame != m_assumed)
-            placeframe(m_window, frame);
-        finish();
-    }
-    void finish() {
-        m_poll.stop();
-        deleteLater();
-    }
-
-    QPointer<QWidget> m_window;
-    QMargins m_assumed;
-    QMargins m_previous; // the frame the last poll read
-    QTimer m_poll;
-};
 
 // The error box's text: a label that lays its text out itself, wrapped between words and, in a
 // word wider than a line, anywhere between two characters (QLabel wraps plain text between
@@ -227,9 +139,8 @@ private:
     mutable std::optional<std::pair<int, int>> m_measured; // line width, height of the lines
 };
 
-// A message box that centres itself once it has taken its final size, which QMessageBox
-// sets in its own showEvent, just before the window system shows it. An error box takes the
-// size its text gives it (reportboxsize) instead.
+// A message box; an error box takes the size its text gives it (reportboxsize) instead of the
+// one QMessageBox gives it by its own label.
 class GameBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -250,10 +161,11 @@ private:
 // shows. The box is as wide as its widest line, or, when that is wider than half the
 // available width of its monitor (at most 500 pixels), that wide with its text wrapped; at
 // least as wide as its caption asks (QMessageBox's allowance for it); as tall as its layout is
-// for that width, on Wayland with the caption bar and the border it draws there.
+// for that width. The frame round it is the desktop's.
 QSize reportboxsize(QMessageBox* box, ReportText* text) {
-    const QScreen* screen = screenfor(box);
-    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    QSize available = desktop::roomAtOpening(box, desktop::WindowKind::Box).area.size();
+    if (available.isEmpty())
+        available = QSize(1024, 768);
     const int soft = qMin(available.width() / 2, 500);
     QLayout* layout = box->layout();
     const auto minimumwidth = [&] {
@@ -303,24 +215,21 @@ void GameBox::showEvent(QShowEvent* event) {
         // would size the box again to its layout's liking.
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
-    centreonscreen(this);
 }
 
-// Makes a box application-modal; it will stay at its size, and on Wayland have a caption
-// without buttons, as the winner dialog.
+// Makes a box application-modal; a box shows its text as it stands: a rejected record line
+// such as "<b>5</b>" is not taken for markup.
 void preparebox(GameBox& box) {
-    // A box shows its text as it stands: a rejected record line such as "<b>5</b>" is not
-    // taken for markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    // After the modality: QMessageBox sets its window flags anew there.
-    keepnormalstate(&box);
-    drawcaptiononwayland(&box);
 }
 
-// Shows a box application-modal and centred on the screen; returns when it is closed.
+// Shows a box application-modal, handed to the desktop layer (centred, kept at its size, on
+// Wayland with a caption whose close button answers as Esc does); returns when it is closed.
 void execCentred(GameBox& box) {
     preparebox(box);
+    // After the modality: QMessageBox sets its window flags anew there.
+    desktop::manage(&box, desktop::WindowKind::Box);
     box.exec();
 }
 
@@ -333,28 +242,16 @@ void addokbutton(GameBox& box) {
 
 } // namespace
 
-void centreonscreen(QWidget* window) {
-    QMargins frame = frameof(window);
-    if (frame.isNull()) {
-        // A window that is created does not take the frame into its position: the client's
-        // corner is what is placed, so the frame can be allowed for here. The window manager
-        // tells the frame it will draw before the window is mapped, so that the window opens
-        // where it stays; one that does not tell is assumed to draw the last frame seen.
-        window->winId();
-        frame = frameextentsbeforemapping(window).value_or(lastframe);
-        new FrameWatch(window, frame);
-    }
-    placeframe(window, frame);
-}
-
 void ShowOkBox(QMessageBox::Icon icon, const QString& text) {
-    GameBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton, mainForm());
+    GameBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton,
+                desktop::mainWindow());
     addokbutton(box);
     execCentred(box);
 }
 
 void ShowReportBox(QMessageBox::Icon icon, const QString& text) {
-    GameBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton, mainForm());
+    GameBox box(icon, QApplication::applicationName(), text, QMessageBox::NoButton,
+                desktop::mainWindow());
     addokbutton(box);
     box.usereporttext();
     execCentred(box);
@@ -362,12 +259,11 @@ void ShowReportBox(QMessageBox::Icon icon, const QString& text) {
 
 struct ReportBoxGauge::Parts {
     explicit Parts(QMessageBox::Icon icon)
-        : box(icon, QApplication::applicationName(), QString(), QMessageBox::NoButton, mainForm()) {
-    }
+        : box(icon, QApplication::applicationName(), QString(), QMessageBox::NoButton,
+              desktop::mainWindow()) {}
     GameBox box;
     ReportText* text = nullptr;
-    QMargins frame;
-    QSize available;
+    desktop::Room room;
 };
 
 ReportBoxGauge::ReportBoxGauge(QMessageBox::Icon icon) : m_parts(std::make_unique<Parts>(icon)) {
@@ -375,20 +271,7 @@ ReportBoxGauge::ReportBoxGauge(QMessageBox::Icon icon) : m_parts(std::make_uniqu
     addokbutton(box);
     m_parts->text = box.usereporttext();
     preparebox(box);
-    const QScreen* screen = screenfor(&box);
-    m_parts->available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    // On Wayland the box draws its own caption and border, which its size holds; elsewhere
-    // the window manager frames it, as it will tell of a window not yet shown.
-    if (onwayland()) {
-        // Nor does a Wayland compositor tell its clients the room its panels take: weston's
-        // panel, 32 pixels across the top, is left free, and a box taller than what remains
-        // is placed under it, its bottom off the screen. So that room is left.
-        constexpr int kPanelRoom = 32;
-        m_parts->available.rheight() -= kPanelRoom;
-    } else {
-        box.winId();
-        m_parts->frame = frameextentsbeforemapping(&box).value_or(lastframe);
-    }
+    m_parts->room = desktop::roomAtOpening(&box, desktop::WindowKind::Box);
 }
 
 ReportBoxGauge::~ReportBoxGauge() = default;
@@ -401,15 +284,16 @@ QSize ReportBoxGauge::size(const QString& text) {
 }
 
 bool ReportBoxGauge::fits(const QString& text) {
-    const QSize framed = size(text).grownBy(m_parts->frame);
-    return framed.width() <= m_parts->available.width() &&
-           framed.height() <= m_parts->available.height();
+    const QSize framed = size(text).grownBy(m_parts->room.frame);
+    return framed.width() <= m_parts->room.area.width() &&
+           framed.height() <= m_parts->room.area.height();
 }
 
 qsizetype ReportBoxGauge::mostCharacters() const {
     const QFontMetrics metrics(m_parts->text ? m_parts->text->font() : m_parts->box.font());
-    const qsizetype width = qMin(m_parts->available.width() / 2, 500);
-    const qsizetype lines = m_parts->available.height() / qMax(1, metrics.lineSpacing()) + 1;
+    const QSize available = m_parts->room.area.size();
+    const qsizetype width = qMin(available.width() / 2, 500);
+    const qsizetype lines = available.height() / qMax(1, metrics.lineSpacing()) + 1;
     return qMax<qsizetype>(1, width) * lines;
 }
 
@@ -419,7 +303,7 @@ void ShowMessage(const QString& text) {
 
 bool ConfirmYesNo(const QString& text) {
     GameBox box(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::NoButton,
-                mainForm());
+                desktop::mainWindow());
     QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

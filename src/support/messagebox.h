@@ -1,4 +1,4 @@
-// The game's two kinds of message box, and the placement of a window's frame on the screen.
+// The game's kinds of message box, handed to the desktop layer.
 #pragma once
 
 #include <QMessageBox>
@@ -10,8 +10,9 @@
 class QWidget;
 
 // Plain box: no icon, the application title ("Velmora") as caption, one "OK" button, centred
-// on the screen, application-modal (no other window takes input while it is open). A box shown
-// while the main window exists belongs to it (its transient parent, on X11 and Wayland).
+// on the screen (the main window's monitor), application-modal (no other window takes input
+// while it is open). A box shown while the main window exists belongs to it (its transient
+// parent, on X11 and Wayland). The desktop layer places it and keeps it (desktop/desktop.h).
 // Returns when the box is closed, however it is closed.
 void ShowMessage(const QString& text);
 
@@ -34,8 +35,7 @@ void ShowReportBox(QMessageBox::Icon icon, const QString& text);
 
 // Measures the box ShowReportBox(icon, text) would show, before it is shown: the same box, made
 // as that one is and never shown, so that it has the same font, margins, icon and button row,
-// on Wayland the same caption and border, and on X11 the frame the window manager will draw
-// around it (asked of the manager, as the box itself asks it).
+// and the frame the desktop will put round it (desktop::roomAtOpening).
 class ReportBoxGauge {
 public:
     explicit ReportBoxGauge(QMessageBox::Icon icon);
@@ -43,12 +43,11 @@ public:
     ReportBoxGauge(const ReportBoxGauge&) = delete;
     ReportBoxGauge& operator=(const ReportBoxGauge&) = delete;
 
-    // The box's size with this text, as it will be shown (on Wayland its caption and border
-    // included, the window manager's frame not).
+    // The box's size with this text, as it will be shown, without the frame the desktop puts
+    // round it (the window manager's, or on Wayland the game's caption and border).
     QSize size(const QString& text);
     // True when the box with this text, in its frame, fits the available area of the monitor it
-    // opens on: all of it, the OK button included, is on the screen. On Wayland, where the
-    // compositor does not tell it, the area is taken to leave 32 pixels for a panel (weston's).
+    // opens on: all of it, the OK button included, is on the screen (desktop::roomAtOpening).
     bool fits(const QString& text);
     // No text of more characters than this fits (no character that shows is narrower than a
     // pixel): a caller need never lay out a longer one.
@@ -58,13 +57,3 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
 };
-
-// Centres a top-level window by its frame (title bar and borders as the window manager draws
-// them), not by its client area, on the available area of the monitor the main window is on;
-// the main window itself, and any window shown while there is no main window, on the primary
-// monitor. Without a window manager the frame is the client area. Call it from the window's
-// showEvent, once its size is final and before the window system shows it: the window opens
-// where it stays. The frame is asked of the window manager before the window is mapped; a
-// manager that does not tell is taken to draw the last frame seen in this run, and if the
-// real one differs, the window is moved once, as soon as it is framed (within a second).
-void centreonscreen(QWidget* window);

@@ -2,9 +2,11 @@
 # The game on Wayland: weston (Debian's reference compositor) runs in a window of a private Xvfb
 # with its X11 back end, which gives it a keyboard and a mouse that xdotool drives; the game
 # runs with QT_QPA_PLATFORM=wayland. In an empty folder it asks its question, and Return
-# answers Yes; the main window asks for a fixed size (minimum = maximum); Enter and Esc start and
-# stop a game; after the maximize button of the title bar Qt draws, the window is as it was and
-# the game goes on (a new game is drawn); the close button ends the program with exit code 0.
+# answers Yes; the main window asks for a fixed size (minimum = maximum: its client area of
+# 507 x 469 with the game's caption and border round it); Enter and Esc start and stop a game;
+# the caption has no maximize button (a click where Qt's was and a double click on the caption ask
+# for no maximise, and a game goes on after them); its close button ends the program with exit
+# code 0.
 # desktops: weston
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -21,8 +23,9 @@ wl_wait_ready "Confirm"
 wl_press Return # the default answer, Yes
 wl_wait_ready "Velmora v1.0" "$WL_READY"
 main=$WL_TOPLEVEL
-grep -q -- "-> $main.set_min_size(507, 469)" "$XV_GAME_LOG" || xv_fail "the main window asks for no minimum size of 507 x 469"
-grep -q -- "-> $main.set_max_size(507, 469)" "$XV_GAME_LOG" || xv_fail "the main window asks for no maximum size of 507 x 469"
+# The client area, 507 x 469, inside the game's 2-pixel border and 20-pixel caption.
+grep -q -- "-> $main.set_min_size(511, 493)" "$XV_GAME_LOG" || xv_fail "the main window asks for no minimum size of 511 x 493"
+grep -q -- "-> $main.set_max_size(511, 493)" "$XV_GAME_LOG" || xv_fail "the main window asks for no maximum size of 511 x 493"
 xv_wait_until "$XV_WAIT" "players.dat after Yes" test -s "$dir/players.dat"
 assert_eq 201 "$(stat -c %s "$dir/players.dat" 2>/dev/null || echo none)" "size of players.dat after Yes"
 read -r mx my < <(wl_main_origin)
@@ -32,23 +35,21 @@ wl_press Return
 wl_wait_pixel $((mx + 4 + 250)) $((my + 36 + 190)) "0,255,0" "the head cell after Enter"
 wl_press Escape
 
-# The maximize button (Qt draws it whatever the window allows): weston's maximised configure is
-# answered, the window asks for the normal state back and is where it was.
+# No maximize button on the game's caption (its buttons are minimise and close, at the right
+# end): a click and a double click on the title ask for no maximise, and the window stays where
+# it was.
 from=$(wl_lines)
-xdotool mousemove --sync $((mx + 470)) $((my - 15)) click 1
-wl_wait_line "-> $main.set_maximized()" "$from" >/dev/null
-back=$(wl_wait_line "-> $main.unset_maximized()" "$from")
-wl_wait_line "$main.configure(0, 0," "$back" >/dev/null
-read -r nx ny < <(wl_main_origin)
-maximize="maximize button: window at $mx,$my -> $nx,$ny, $(wl_count "-> $main.set_maximized")"
-maximize+=" set_maximized, $(wl_count "-> $main.unset_maximized") unset_maximized"
-assert_eq "$mx,$my" "$nx,$ny" "the main window's place after the maximize button"
-# The game goes on: a new game is drawn (the frame after the maximize used to end the connection).
+xdotool mousemove --sync $((mx + 300)) $((my - 10)) click 1
+xdotool click --repeat 2 --delay 80 1
 wl_press Return
-wl_wait_pixel $((nx + 4 + 250)) $((ny + 36 + 190)) "0,255,0" "the head cell of a game started after the maximize button"
+wl_wait_pixel $((mx + 4 + 250)) $((my + 36 + 190)) "0,255,0" "the head cell of a game started after clicks on the caption"
 wl_press Escape
+assert_eq 0 "$(wl_count "-> $main.set_maximized" "$from")" "set_maximized after clicks on the main window's caption"
+read -r nx ny < <(wl_main_origin)
+assert_eq "$mx,$my" "$nx,$ny" "the main window's place after clicks on its caption"
+maximize="caption: no maximise, window at $mx,$my"
 
-# The close button ends the program cleanly.
-xdotool mousemove --sync $((nx + 493)) $((ny - 15)) click 1
+# The close button ends the program cleanly. The caption's close button: 16 x 14 pixels, 2 from the caption's right end (the client area's).
+xdotool mousemove --sync $((nx + 497)) $((ny - 12)) click 1
 wl_assert_exit0 "the close button"
-xv_pass "on Wayland: question answered, fixed size 507 x 469, keys taken, $maximize, a game after it, closed with exit code 0"
+xv_pass "on Wayland: question answered, fixed size 507 x 469 inside the caption, keys taken, $maximize, a game after it, closed with exit code 0"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The game's windows on Wayland (weston): no title-bar button and no compositor binding ends the
 # game or loses a record, and no window the game waits on can be put out of the player's reach.
-# - The main window's maximize button (Qt draws it): the window takes weston's maximised size for
-#   one frame, as the protocol demands, and asks for the normal state back; the game keeps running
-#   (before this, the next frame the game drew ended the connection: exit code 1).
+# - The main window carries the game's caption with minimise and close and no maximise (Qt's
+#   title bar, whose maximise weston's configure answered, is gone): its window is its own size,
+#   and its minimise button sends set_minimized (at the end of the second run: weston offers no
+#   way back).
 # - weston's full-screen binding (Super+Shift+F) on the game-over box and on the winner dialog:
 #   each comes back and stays answerable. weston's maximise binding (Super+Shift+M) on the main
 #   window, the box and the dialog: each is shown anew in the normal state (before this, the
@@ -23,8 +24,9 @@ xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
 
-# Qt's title bar on the main window (30 px high, buttons 23 px apart from the right edge) and the
-# caption the game draws on its dialogs (the highlight colour, 2 px inside the border).
+# The caption the game draws on its windows (the highlight colour, 2 px inside the border); on
+# the main window its close and minimise buttons, 16 x 14, end 2 and 20 px from the client area's
+# right edge, 12 px above the client area's top at their middle.
 CAPTION="48,140,198"
 
 # The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
@@ -70,26 +72,12 @@ main_xdg=$WL_XDG_SURFACE
 main_surface=$WL_SURFACE
 read -r mx my < <(wl_main_origin)
 
-# The maximize button of the main window.
-from=$(wl_lines)
-wl_click $((mx + 470)) $((my - 15))
-wl_wait_line "-> $main.set_maximized()" "$from" >/dev/null
-maxconf=$(wait_configured "$main" "$main_xdg" "$main_surface" "$from")
-maxsize=$(sed -n "${maxconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_LOG")
-back=$(wl_wait_line "-> $main.unset_maximized()" "$maxconf")
-normalconf=$(wait_configured "$main" "$main_xdg" "$main_surface" "$back")
-normalsize=$(sed -n "${normalconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_LOG")
-assert_eq "0, 0" "$normalsize" "size of weston's configure after unset_maximized (the window's own)"
-geometry=$(awk -v from="$maxconf" -v p="-> $main_xdg.set_window_geometry(" 'NR > from && index($0, p) { g = $0; n++ } END { print n + 0, g }' "$XV_GAME_LOG")
-case "$geometry" in
-    *"set_window_geometry(0, 0, 513, 502)") ;;
-    *) xv_fail "the main window's geometry after the maximize button: $geometry" ;;
-esac
-read -r nx ny < <(wl_main_origin)
-maxbutton="maximize button: set_maximized $(wl_count "-> $main.set_maximized()"), configure $maxsize, unset_maximized $(wl_count "-> $main.unset_maximized()"), configure $normalsize, window at $mx,$my -> $nx,$ny"
-if [ "$(wl_count "-> $main.set_maximized()")" != 1 ] || [ "$(wl_count "-> $main.unset_maximized()")" != 1 ]; then
-    xv_fail "the maximize button made more than one round: $maxbutton"
-fi
+# The main window: the game's caption, no title bar of Qt's around it.
+mainsize=$(grep -F -- "-> $main.set_min_size(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_min_size(\(.*\))/\1/p')
+assert_eq "511, 493" "$mainsize" "the main window's size with the game's caption"
+grep -qF -- "-> $main_xdg.set_window_geometry(0, 0, $mainsize)" "$XV_GAME_LOG" ||
+    xv_fail "the main window is not $mainsize with nothing around it: $(grep -F -- "-> $main_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
+maxbutton="main window: $mainsize with its caption"
 
 # weston's maximise binding on the main window: shown anew, the game goes on.
 maximise_binding "Velmora v1.0" "$main"
@@ -114,7 +102,7 @@ assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box"
 boxsize=$(grep -F -- "-> $box.set_min_size(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_min_size(\(.*\))/\1/p')
 grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
     xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
-xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximize button (exit code $WL_EXIT)"; }
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximise binding (exit code $WL_EXIT)"; }
 
 # weston's full-screen binding on the box: the box comes back and Return still closes it.
 from=$(wl_lines)
@@ -193,9 +181,9 @@ assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat
 [[ "$(xv_records_line "$dir" 13)" =~ ^[0-9]+$ ]] ||
     xv_fail "record on line 13 of players.dat: '$(xv_records_line "$dir" 13)', not the game's score"
 
-# The close button ends the game cleanly.
+# The caption's close button ends the game cleanly.
 read -r mx my < <(wl_main_origin)
-wl_click $((mx + 493)) $((my - 15))
+wl_click $((mx + 497)) $((my - 12))
 wl_assert_exit0 "the close button"
 xv_check_game_log
 
@@ -224,5 +212,18 @@ wl_wait_closed "$report" "$from"
 wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" | cut -d' ' -f2)," "$from" >/dev/null
 [ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed with the error report"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the error report (exit code $WL_EXIT)"; }
+
+# The main window's minimise button, once the dialog is answered (the folder gone, the save
+# goes through).
+rmdir "$dir/players.dat"
+from=$(wl_lines)
+wl_press Return
+wl_wait_closed "$dialog" "$from"
+read -r mx my < <(wl_main_origin)
+from=$(wl_lines)
+wl_click $((mx + 479)) $((my - 12))
+wl_wait_line "-> $main.set_minimized()" "$from" >/dev/null
+xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the minimise button (exit code $WL_EXIT)"; }
+maxbutton+=", its minimise button sends set_minimized"
 
 xv_pass "on Wayland: $maxbutton; $mainbinding; $boxbinding; $dialogbinding; game-over box, dialog and error report parented to the main window; $boxfull; $dialogcaption; record saved; exit code 0"

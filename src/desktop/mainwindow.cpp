@@ -1,9 +1,12 @@
 // Keeps track of the program's main window for the boxes shown over it.
-#include "support/mainform.h"
+#include "desktop/mainwindow.h"
+
+#include "desktop/desktop.h"
 
 #include <QPointer>
 #include <QWidget>
 
+namespace desktop {
 namespace {
 QPointer<QWidget>& registered() {
     static QPointer<QWidget> window;
@@ -11,10 +14,11 @@ QPointer<QWidget>& registered() {
 }
 } // namespace
 
-void setMainForm(QWidget* window) {
+void setMainWindow(QWidget* window) {
     registered() = window;
 }
 
-QWidget* mainForm() {
+QWidget* mainWindow() {
     return registered().data();
 }
+} // namespace desktop

@@ -127,4 +127,4 @@ void FixedWindowTest::boxesBelongToTheMainWindow() {
 }
 
 QTEST_MAIN(FixedWindowTest)
-#include "test_fixedwindow.moc"
+#include "test_normalstate.moc"

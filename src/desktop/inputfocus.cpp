@@ -1,0 +1,96 @@
+// Gives the game's windows the input focus when no window manager does.
+#include "desktop/inputfocus.h"
+
+#include "desktop/desktop.h"
+#include "desktop/guard.h"
+#include "desktop/x11.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QShowEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace desktop {
+namespace {
+
+bool bare() {
+    return x11::available() && !x11::managerRuns();
+}
+
+// Sees a window open and close: it takes the focus once it is mapped (exposed), and hands it on
+// once Qt has finished closing it.
+class FocusKeeper : public QObject {
+public:
+    explicit FocusKeeper(QWidget* window) : QObject(window), m_window(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_native && event->type() == QEvent::Expose && m_pending &&
+            m_native->isExposed()) {
+            m_pending = false;
+            if (bare())
+                x11::giveInputFocus(m_window);
+            return false;
+        }
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
+            m_pending = bare();
+            QWindow* handle = m_window->windowHandle();
+            if (m_pending && handle && handle != m_native) {
+                m_native = handle;
+                handle->installEventFilter(this);
+            }
+        } else if (event->type() == QEvent::Hide) {
+            m_pending = false;
+            // Queued on the application: a box is destroyed as soon as it has closed.
+            QMetaObject::invokeMethod(
+                qApp, [] { runGuarded(&returnInputFocus); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<QWindow> m_native;
+    bool m_pending = false; // opened on a bare display: takes the focus when mapped
+};
+
+// A manager that exits leaves the focus nowhere (PointerRoot): the game takes it back.
+void followManagers() {
+    static bool connected = false;
+    x11::Notifier* notifier = x11::notifier();
+    if (connected || !notifier)
+        return;
+    connected = true;
+    QObject::connect(notifier, &x11::Notifier::managerChanged, notifier, [](bool runs) {
+        if (!runs)
+            runGuarded(&returnInputFocus);
+    });
+    QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
+                     [] { runGuarded(&returnInputFocus); });
+}
+
+} // namespace
+
+void returnInputFocus() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = mainWindow();
+    if (!target || !target->isVisible() || target->isMinimized() || !bare())
+        return;
+    x11::giveInputFocus(target);
+}
+
+void followInputFocus(QWidget* window) {
+    if (!x11::available())
+        return;
+    followManagers();
+    new FocusKeeper(window);
+}
+
+} // namespace desktop

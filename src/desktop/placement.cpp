@@ -1,0 +1,150 @@
+// Window frames centred on a monitor or on the main window when they open.
+#include "desktop/placement.h"
+
+#include "desktop/caption.h"
+#include "desktop/desktop.h"
+#include "desktop/x11.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace desktop {
+namespace {
+
+// The frame of the last window seen framed in this run (none before the first).
+QMargins lastframe;
+
+// The frame around a window as the window system reports it now; empty while unframed.
+QMargins frameof(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+bool plausible(const QMargins& frame) {
+    return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+           frame.bottom() >= 0;
+}
+
+// The main window when it is shown and is not the window placed.
+const QWidget* shownmain(const QWidget* window) {
+    const QWidget* main = mainWindow();
+    return main && main != window && main->isVisible() ? main : nullptr;
+}
+
+// The area a window's frame is centred on.
+QRect centrearea(const QWidget* window, Centre centre) {
+    const QWidget* main = centre == Centre::PrimaryMonitor ? nullptr : shownmain(window);
+    if (main && centre == Centre::MainWindow)
+        return main->frameGeometry();
+    QScreen* screen = nullptr;
+    if (main) {
+        // The monitor that holds the centre of the main window's frame (Qt keeps screen() on
+        // the one the window was on until its centre leaves it).
+        screen = QGuiApplication::screenAt(main->frameGeometry().center());
+        if (!screen)
+            screen = main->screen();
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Moves the window so that a frame of the given margins around it is centred on its area.
+void placeframe(QWidget* window, const QMargins& frame, Centre centre) {
+    const QRect area = centrearea(window, centre);
+    if (area.isEmpty())
+        return;
+    QRect outer(QPoint(0, 0), window->size().grownBy(frame));
+    outer.moveCenter(area.center());
+    const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
+    // move() takes the corner of the frame as far as Qt knows the frame already.
+    window->move(client - (window->geometry().topLeft() - window->pos()));
+}
+
+class Placer : public QObject {
+public:
+    Placer(QWidget* window, Centre centre) : QObject(window), m_window(window), m_centre(centre) {
+        window->installEventFilter(this);
+        if (x11::Notifier* notifier = x11::notifier())
+            connect(notifier, &x11::Notifier::frameExtentsChanged, this, &Placer::framed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_window || event->type() != QEvent::Show ||
+            static_cast<QShowEvent*>(event)->spontaneous() || onWayland())
+            return false;
+        // The window's own show handler comes first, since it may still size the window (a
+        // message box does); the window is placed after it, before the window system maps it.
+        // This filter is the window's first, so the last to be asked: nothing after it misses
+        // the event.
+        static_cast<QObject*>(m_window)->event(event);
+        place();
+        return true;
+    }
+
+private:
+    // Called from the window's show event, once its size is final and before the window
+    // system shows it: the window opens where it stays.
+    void place() {
+        QMargins frame = frameof(m_window);
+        m_awaiting = false;
+        if (!plausible(frame) && x11::managerRuns()) {
+            frame = x11::frameExtents(m_window).value_or(lastframe);
+            m_assumed = frame;
+            m_awaiting = true;
+        }
+        placeframe(m_window, frame, m_centre);
+    }
+
+    // The manager has set the window's frame: the window is moved when it was placed by
+    // another.
+    void framed(quintptr id) {
+        if (!m_window || m_window->internalWinId() != id)
+            return;
+        const std::optional<QMargins> frame = x11::frameExtents(m_window);
+        if (!frame || !plausible(*frame))
+            return;
+        lastframe = *frame;
+        // An answer that comes before the window is shown is read at its opening.
+        if (!m_awaiting || !m_window->isVisible())
+            return;
+        m_awaiting = false;
+        if (*frame != m_assumed)
+            placeframe(m_window, *frame, m_centre);
+    }
+
+    QPointer<QWidget> m_window;
+    Centre m_centre;
+    QMargins m_assumed;      // the frame the window was placed by
+    bool m_awaiting = false; // placed by a frame the manager has not confirmed
+};
+
+} // namespace
+
+void placeAtOpenings(QWidget* window, Centre centre) {
+    new Placer(window, centre);
+}
+
+Room roomAtOpening(QWidget* window, WindowKind kind) {
+    Room room;
+    room.area =
+        centrearea(window, kind == WindowKind::Main ? Centre::PrimaryMonitor : Centre::MainMonitor);
+    if (onWayland()) {
+        constexpr int kPanelRoom = 32;
+        room.area.setTop(room.area.top() + kPanelRoom);
+        room.frame = kCaptionFrame;
+    } else if (x11::managerRuns()) {
+        x11::requestFrameExtents(window);
+        const std::optional<QMargins> told = x11::frameExtents(window);
+        room.frame = told && plausible(*told) ? *told : lastframe;
+    }
+    return room;
+}
+
+} // namespace desktop

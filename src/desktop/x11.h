@@ -1,0 +1,59 @@
+// What the X11 desktop around the game's windows says, read on Qt's own connection and from its
+// events: whether a window manager runs, and the frame it draws around a window.
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+
+#include <optional>
+
+class QWidget;
+
+namespace desktop::x11 {
+
+// True when the program runs on X11 (Qt's xcb platform, built with libxcb).
+bool available();
+
+// True when a window manager manages the display: the root window's _NET_SUPPORTING_WM_CHECK
+// names a live window that names itself. Followed from the X server's events once asked: a
+// manager that exits, starts or is replaced is seen as soon as Qt reads the event (the root's
+// property change, the check window's destruction). False on every other platform.
+bool managerRuns();
+
+// Asks the window manager for the frame it will draw around the window
+// (_NET_REQUEST_FRAME_EXTENTS), when it offers the request: about the window's native window
+// once it exists, before that about a stand-in of the same flags and size limits that is never
+// shown. Does not wait: the answer is read with frameExtents(), and its arrival announced by
+// Notifier::frameExtentsChanged. Call once the window's flags and size limits are final.
+void requestFrameExtents(QWidget* window);
+
+// The window's _NET_FRAME_EXTENTS as the X server holds it now (one round trip to the server,
+// none to the manager), or else its stand-in's, in the window's own pixels; std::nullopt while
+// neither is set, and off X11.
+std::optional<QMargins> frameExtents(QWidget* window);
+
+// Gives the window the X input focus, now (one request, no answer awaited): for a display that
+// no window manager manages, where Qt's own activation may still address a manager that has
+// exited. The window must be mapped. Nothing off X11.
+void giveInputFocus(QWidget* window);
+
+// Announces what the X server's events say about the desktop, after Qt has handled them.
+class Notifier : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // A window manager started, exited or was replaced; runs says whether one runs now.
+    void managerChanged(bool runs);
+    // Without a window manager, the input focus has left one of the game's windows for
+    // PointerRoot or None (a manager that exited leaves it so).
+    void focusLeftToNowhere();
+    // The window manager set a window's _NET_FRAME_EXTENTS (the native window id).
+    void frameExtentsChanged(quintptr window);
+};
+// The one notifier; nullptr off X11.
+Notifier* notifier();
+
+} // namespace desktop::x11

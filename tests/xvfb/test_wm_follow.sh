@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The game follows the window manager while it runs. Under openbox the main window has the
+# focus; openbox is killed mid-run, leaving the display without a manager: the main window keeps
+# (or takes) the X input focus, the winner dialog opened afterwards takes it and a name typed on
+# the keyboard goes into it, and once it is closed the focus is back on the main window, where
+# the next Return starts a game. A new openbox then takes the display over, and the game leaves
+# the focus to it: the dialog opened under it gets the focus from the manager.
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+XV_WM=openbox
+xv_init "$@"
+report=()
+# The keyboard, as a player types: no window named, the keys go where the X focus is.
+press() {
+    xdotool key "$@" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+xv_pointer 5 5 # off every window the game opens
+dir=$(xv_play_dir)
+xv_write_records "$dir" "31=-1" "32=Прежний"
+xv_launch "$dir"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+xv_wait_settled "$main"
+xv_activate "$main"
+
+# openbox dies: the game is on a bare display now.
+kill -- "-$XV_WM_PID"
+xv_reap "$XV_WM_PID" || true
+XV_WM_PID=""
+for ((i = 0; i < XV_WAIT * 10; i++)); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+    { [ -z "$check" ] || ! xwininfo -id "$check" >/dev/null 2>&1; } && break
+    sleep 0.1
+done
+xv_wait_focus "$main"
+report+=("manager gone: focus on the main window")
+
+xv_open_winner_dialog "$main"
+dialog=$XV_WINDOW
+xv_wait_focus "$dialog"
+press ctrl+a K i m Return
+xv_wait_gone "$dialog"
+for ((i = 0; i < XV_WAIT * 10; i++)); do
+    [ "$(xv_records_line "$dir" 32)" = Kim ] && break
+    sleep 0.1
+done
+assert_eq "Kim" "$(xv_records_line "$dir" 32)" "the name typed into the dialog opened without a manager"
+xv_wait_focus "$main"
+report+=("winner dialog without a manager: focus on it, the typed name saved, focus back on the main window")
+press Return
+xv_wait_link "$main" hidden
+press Escape
+xv_wait_link "$main" shown
+report+=("Return and Esc typed on the keyboard started and stopped a game")
+
+# A new manager takes the display over; the dialog it maps gets the focus from it.
+xv_start_wm openbox
+xv_write_records "$dir" "31=-1" "32=Прежний"
+# Poison is still off from the first game.
+xv_key "$main" Return
+xv_wait_link "$main" hidden
+xv_key "$main" Escape
+xv_wait_window "Победитель!"
+dialog=$XV_WINDOW
+xv_wait_focus "$dialog"
+[ -n "$(xv_prop "$dialog" _NET_FRAME_EXTENTS)" ] || xv_fail "the dialog opened under the new openbox is not framed"
+press ctrl+a A n n Return
+xv_wait_gone "$dialog"
+report+=("new openbox: the dialog framed and focused")
+
+printf '%s\n' "${report[@]}"
+xv_pass "the game followed openbox's death and a new openbox"
