@@ -5,9 +5,9 @@
 # the keyboard goes into it, and once it is closed the focus is back on the main window, where
 # the next Return starts a game. A new openbox then takes the display over, and the game leaves
 # the focus to it: the dialog opened under it gets the focus from the manager.
+# desktops: openbox
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-XV_WM=openbox
 xv_init "$@"
 report=()
 # The keyboard, as a player types: no window named, the keys go where the X focus is.
@@ -27,11 +27,13 @@ xv_activate "$main"
 kill -- "-$XV_WM_PID"
 xv_reap "$XV_WM_PID" || true
 XV_WM_PID=""
-for ((i = 0; i < XV_WAIT * 10; i++)); do
+# No live window named by _NET_SUPPORTING_WM_CHECK: no manager.
+no_manager() {
+    local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
-    { [ -z "$check" ] || ! xwininfo -id "$check" >/dev/null 2>&1; } && break
-    sleep 0.1
-done
+    [ -z "$check" ] || ! xwininfo -id "$check" >/dev/null 2>&1
+}
+xv_wait_until "$XV_WAIT" "openbox's check window to go" no_manager
 xv_wait_focus "$main"
 report+=("manager gone: focus on the main window")
 
@@ -40,10 +42,8 @@ dialog=$XV_WINDOW
 xv_wait_focus "$dialog"
 press ctrl+a K i m Return
 xv_wait_gone "$dialog"
-for ((i = 0; i < XV_WAIT * 10; i++)); do
-    [ "$(xv_records_line "$dir" 32)" = Kim ] && break
-    sleep 0.1
-done
+saved_kim() { [ "$(xv_records_line "$dir" 32)" = Kim ]; }
+xv_wait_until "$XV_WAIT" "the name Kim saved on line 32" saved_kim
 assert_eq "Kim" "$(xv_records_line "$dir" 32)" "the name typed into the dialog opened without a manager"
 xv_wait_focus "$main"
 report+=("winner dialog without a manager: focus on it, the typed name saved, focus back on the main window")
