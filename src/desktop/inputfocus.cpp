@@ -19,6 +19,17 @@ bool bare() {
     return x11::available() && !x11::managerRuns();
 }
 
+// On a bare display, gives the input focus to the open modal window, or else to the main
+// window, as a window manager does when a window closes.
+void returnInputFocus() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = mainWindow();
+    if (!target || !target->isVisible() || target->isMinimized() || !bare())
+        return;
+    x11::giveInputFocus(target);
+}
+
 // Sees a window open and close: it takes the focus once it is mapped (exposed), and hands it on
 // once Qt has finished closing it.
 class FocusKeeper : public QObject {
@@ -76,15 +87,6 @@ void followManagers() {
 }
 
 } // namespace
-
-void returnInputFocus() {
-    QWidget* target = QApplication::activeModalWidget();
-    if (!target)
-        target = mainWindow();
-    if (!target || !target->isVisible() || target->isMinimized() || !bare())
-        return;
-    x11::giveInputFocus(target);
-}
 
 void followInputFocus(QWidget* window) {
     if (!x11::available())

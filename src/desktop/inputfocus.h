@@ -14,8 +14,4 @@ namespace desktop {
 // the manager (or compositor) gives the focus.
 void followInputFocus(QWidget* window);
 
-// On a bare X11 display, gives the input focus to the open modal window, or else to the main
-// window, as a window manager does when a window closes. Nothing elsewhere.
-void returnInputFocus();
-
 } // namespace desktop
