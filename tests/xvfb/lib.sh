@@ -38,10 +38,14 @@
 # before xv_launch to start the game with more variables set, and XV_GAME_WRAP (an array: a
 # command that execs the game, e.g. prlimit --fsize=N -- or setpriv --reuid=...) to start the
 # game through it; the game keeps the process id either way. XV_WM (before xv_init) names a
-# window manager to run on the Xvfb display: "openbox" or "xfwm4"; empty or "none" runs bare,
-# as players without a desktop would. xv_each_wm runs a whole test once for each.
+# window manager to run on the Xvfb display: "openbox", "xfwm4", or GNOME's "mutter" or KDE's
+# "kwin" (gnome_kde.sh starts those two); empty or "none" runs bare, as players without a desktop
+# would. xv_each_wm runs a whole test once for each.
 
 set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/gnome_kde.sh"
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
@@ -205,13 +209,17 @@ xv_start_wm() {
     local wm=$1 i
     mkdir -p "$XV_TMP/wm-home"
     case "$wm" in
+        mutter | mutter-x11 | kwin | kwin-x11)
+            dk_start_x11 "$wm"
+            return 0
+            ;;
         openbox) command -v openbox >/dev/null 2>&1 || xv_fail "'openbox' is not installed (scripts/setup test installs it)" ;;
         xfwm4)
             command -v xfwm4 >/dev/null 2>&1 || xv_fail "'xfwm4' is not installed (scripts/setup test installs it)"
             # xfwm4 reads its settings from xfconfd, which it reaches over a session bus.
             command -v dbus-run-session >/dev/null 2>&1 || xv_fail "'dbus-run-session' is not installed (scripts/setup test installs dbus)"
             ;;
-        *) xv_fail "unknown window manager '$wm' (expected openbox, xfwm4 or none)" ;;
+        *) xv_fail "unknown window manager '$wm' (expected openbox, xfwm4, mutter, kwin or none)" ;;
     esac
     (
         export HOME="$XV_TMP/wm-home" XDG_CONFIG_HOME="$XV_TMP/wm-home/.config"
