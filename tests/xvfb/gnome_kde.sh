@@ -19,6 +19,8 @@
 # buttons whatever the window's hints say; both compositors place Wayland windows themselves.
 
 DK_READY_MS=""
+# The desktop that runs, as "mutter-x11", "kwin-wayland"...: every FAIL line names it.
+DK_NAME=""
 # "mutter" or "kwin" while one runs as this test's Wayland compositor.
 DK_WAYLAND=""
 
@@ -102,7 +104,7 @@ EOF
 
 # The X key code of a key sym name (Up, Super_L...).
 dk_keycode() {
-    xmodmap -pke | awk -v k="$1" '$4 == k { print $2; exit }'
+    xmodmap -pke | awk -v k="$1" '$4 == k && !n++ { print $2 }'
 }
 
 # Starts mutter or KWin as the X11 window manager of the display and waits until it manages
@@ -145,13 +147,15 @@ dk_start_x11() {
         xdotool key super 2>/dev/null || true
     fi
     DK_READY_MS=$(($(dk_now_ms) - start))
+    # shellcheck disable=SC2034 # read by xv_fail
+    DK_NAME="$wm-x11"
     xv_log "$wm (X11) ready after $DK_READY_MS ms"
 }
 
 # Prints the id of the Xvfb's top-level window whose _NET_WM_NAME starts with TEXT (the nested
 # compositor's output; neither names it in WM_NAME, which xdotool searches), or nothing.
 dk_output_window() {
-    xwininfo -root -children 2>/dev/null | awk -v t="\"$1" 'index($2 " " $3 " " $4, t) == 1 { print $1; exit }'
+    xwininfo -root -children 2>/dev/null | awk -v t="\"$1" 'index($2 " " $3 " " $4, t) == 1 && !n++ { print $1 }'
 }
 
 # Starts mutter or KWin as a nested Wayland compositor: its output is a WL_WIDTH x WL_HEIGHT
@@ -194,8 +198,33 @@ dk_start_wayland() {
     # shellcheck disable=SC2034 # for the tests
     DK_WAYLAND=$wm
     DK_READY_MS=$(($(dk_now_ms) - start))
+    # shellcheck disable=SC2034 # read by xv_fail
+    DK_NAME="$wm-wayland"
+    # The compositor's own process too, as for weston: a test that starts the compositor again
+    # stops the last one it started; with it ends its session bus.
+    local pid
+    pid=$(ps -o pid=,comm= --ppid "$XV_WM_PID" | awk '$2 != "dbus-daemon" && !n++ { print $1 }')
+    [ -z "$pid" ] || XV_OTHER_PIDS+=("$pid")
     xv_log "$wm (Wayland) ready after $DK_READY_MS ms"
     XV_GAME_ENV+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WL_SOCKET" WAYLAND_DEBUG=1)
     # As on weston: LeakSanitizer's reports of Qt's unloaded Wayland plugin name no module.
     XV_GAME_ENV+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+}
+
+# Runs the calling Wayland test once under each compositor in DK_WAYLANDS (default "mutter kwin"),
+# each with a fresh Xvfb, unless WL_COMPOSITOR names one; ends with the outcome of all of them.
+# Call it first thing, before xv_init, with the test's arguments.
+dk_each_wayland() {
+    [ -z "${WL_COMPOSITOR:-}" ] || return 0 # one of the runs: go on with the test
+    local wm failed=()
+    for wm in ${DK_WAYLANDS:-mutter kwin}; do
+        echo "== $(basename "$0"), Wayland compositor: $wm"
+        WL_COMPOSITOR=$wm bash "$0" "$@" || failed+=("$wm-wayland")
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "FAIL: $(basename "$0") failed under: ${failed[*]}" >&2
+        exit 1
+    fi
+    echo "PASS: $(basename "$0") under ${DK_WAYLANDS:-mutter kwin} (Wayland)"
+    exit 0
 }

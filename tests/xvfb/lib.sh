@@ -74,7 +74,7 @@ xv_log() { echo "$(basename "$0"): $*" >&2; }
 xv_fail() {
     XV_FAILED=1
     # To stderr: a failure inside $(...) must still be seen.
-    echo "FAIL: $*" >&2
+    echo "FAIL: ${DK_NAME:+$DK_NAME: }$*" >&2
     # The whole screen as it was, to see what went wrong.
     if [ -n "$XV_XVFB_PID" ] && [ -d "$XV_TMP" ]; then
         "$XV_IMPORT" -window root "$XV_TMP/failed-screen.png" 2>/dev/null || true
