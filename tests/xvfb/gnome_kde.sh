@@ -228,3 +228,22 @@ dk_each_wayland() {
     echo "PASS: $(basename "$0") under ${DK_WAYLANDS:-mutter kwin} (Wayland)"
     exit 0
 }
+
+# Runs the calling test once for each case in CASES (words), with the variable VAR set to the
+# case, so that each case's outcome is seen even when another fails; unless VAR is set already.
+#   dk_each_case VAR "CASES" "$@"
+dk_each_case() {
+    local var=$1 cases=$2 c failed=()
+    shift 2
+    [ -z "${!var:-}" ] || return 0 # one of the runs: go on with the test
+    for c in $cases; do
+        echo "== $(basename "$0"), ${WL_COMPOSITOR:+$WL_COMPOSITOR, }case: $c"
+        env "$var=$c" bash "$0" "$@" || failed+=("$c")
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "FAIL: $(basename "$0")${WL_COMPOSITOR:+ on $WL_COMPOSITOR}: failed cases: ${failed[*]}" >&2
+        exit 1
+    fi
+    echo "PASS: $(basename "$0")${WL_COMPOSITOR:+ on $WL_COMPOSITOR}: cases $cases"
+    exit 0
+}

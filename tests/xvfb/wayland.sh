@@ -16,8 +16,9 @@
 
 WL_OUTPUT=""
 WL_SOCKET=""
-# The compositor wl_start_weston starts: weston, or GNOME's mutter or KDE's kwin (gnome_kde.sh).
-WL_COMPOSITOR=${WL_COMPOSITOR:-weston}
+# The compositor wl_start_weston starts: weston (also when empty), or GNOME's mutter or KDE's kwin
+# (gnome_kde.sh).
+WL_COMPOSITOR=${WL_COMPOSITOR:-}
 WL_WIDTH=1024
 WL_HEIGHT=768
 # The X screen is larger than weston's output, so that the pointer can start off weston's window:
@@ -33,7 +34,7 @@ XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
 # the game to run on it.
 wl_start_weston() {
     local layout=${1:-} i
-    [ "$WL_COMPOSITOR" != weston ] ||
+    [ "${WL_COMPOSITOR:-weston}" != weston ] ||
         command -v weston >/dev/null 2>&1 || xv_fail "'weston' is not installed (scripts/setup test installs it)"
     [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] ||
         xv_fail "Qt's Wayland platform is not installed (scripts/setup test installs qt6-wayland)"
@@ -45,7 +46,7 @@ wl_start_weston() {
     fi
     xdotool mousemove --sync $((WL_WIDTH + 40)) $((WL_HEIGHT + 16)) ||
         xv_fail "xdotool could not move the pointer off weston's output"
-    if [ "$WL_COMPOSITOR" != weston ]; then
+    if [ "${WL_COMPOSITOR:-weston}" != weston ]; then
         dk_start_wayland "$WL_COMPOSITOR"
         return 0
     fi
