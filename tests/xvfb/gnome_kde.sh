@@ -247,3 +247,19 @@ dk_each_case() {
     echo "PASS: $(basename "$0")${WL_COMPOSITOR:+ on $WL_COMPOSITOR}: cases $cases"
     exit 0
 }
+
+# Runs a command (the rest of the arguments) every 0.1 s until it succeeds, for at most SECONDS
+# of wall-clock time (however long each try takes); returns 1 when the time ran out, or at once
+# when the command returns 2 (what it waits for can no longer happen).
+#   dk_until SECONDS COMMAND [ARGS...]
+dk_until() {
+    local deadline=$(($(dk_now_ms) + $1 * 1000)) rc
+    shift
+    for ((;;)); do
+        rc=0
+        "$@" || rc=$?
+        [ "$rc" -eq 0 ] && return 0
+        [ "$rc" -ne 2 ] && [ "$(dk_now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}

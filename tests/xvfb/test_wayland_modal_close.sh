@@ -11,6 +11,7 @@
 #   winner dialog over the main window (before this both windows vanished, the dialog came up
 #   alone, and after it the game ran on with no window).
 # shellcheck source-path=SCRIPTDIR
+# shellcheck disable=SC2317 # conditions are called through dk_until
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 dk_each_wayland "$@"
@@ -66,18 +67,22 @@ state() {
 # to the main window), types NAME and Enter, and waits until players.dat holds it; fails with
 # what happened otherwise.
 confirm_dialog() {
-    local from=$1 name=$2 what=$3 cx cy i
+    local from=$1 name=$2 what=$3 cx cy
     wl_wait_ready "Победитель!" "$from"
     read -r cx cy < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 138 "the winner dialog's caption")
     wl_click $((cx + 60)) $((cy + 38))
     wl_press ctrl+a "${name:0:1}" "${name:1:1}" "${name:2:1}" Return
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        [ "$(xv_records_line "$DIR" 14)" = "$name" ] && return 0
-        xv_game_alive || break
-        sleep 0.1
-    done
+    dk_until "$XV_WAIT" saved "$name" && return 0
     state
     xv_fail "$what; then the name typed into the winner dialog was not saved ($STATE)"
+}
+
+# Succeeds once players.dat holds NAME as the holder of the record on line 13; 2 (give up) once the
+# game has ended without it.
+saved() {
+    [ "$(xv_records_line "$DIR" 14)" = "$1" ] && return 0
+    xv_game_alive || return 2
+    return 1
 }
 
 # Checks that the game still runs with its main window open.

@@ -9,6 +9,7 @@
 # - the game-over box open: a click on the board, then Enter closes the box.
 # Which surface had the keyboard when each key came is read from the game's Wayland log.
 # shellcheck source-path=SCRIPTDIR
+# shellcheck disable=SC2317 # conditions are called through dk_until
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 dk_each_wayland "$@"
@@ -62,10 +63,8 @@ case "$holder" in
 esac
 wl_wait_closed "$modal" "$from"
 if [ "$KEYS_CASE" = dialog ]; then
-    for ((i = 0; i < XV_WAIT * 10; i++)); do
-        [ "$(xv_records_line "$dir" 14)" = Kim ] && break
-        sleep 0.1
-    done
+    saved() { [ "$(xv_records_line "$dir" 14)" = Kim ]; }
+    dk_until "$XV_WAIT" saved || true
     assert_eq Kim "$(xv_records_line "$dir" 14)" "the name saved on line 14 of players.dat"
 fi
 xv_pass "on $DK_NAME a click on the main window left the keyboard with $what; Return closed it"
