@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The winner dialog keeps the player's place in it across a minimise: under openbox, a record's
+# dialog is closed with a click on OK, so the next record's dialog opens with the focus on OK; the
+# player tabs to the name field, minimises the dialog, brings it back, types "zz" and Enter:
+# "zz" is saved (before this the focus went back to OK when the dialog came back, the typing was
+# lost and Enter saved the old name).
+# shellcheck source-path=SCRIPTDIR
+# shellcheck disable=SC2317 # conditions are called through dk_until
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+XV_WMS=${XV_WMS:-openbox} xv_each_wm "$@"
+xv_init "$@"
+[ -n "$XV_WM" ] || xv_fail "this test needs a window manager (XV_WM) to minimise the dialog"
+
+dir=$(xv_play_dir)
+# Records of -1 for play without poison (lines 31, 32) and with poison every 5 moves (13, 14):
+# a game stopped at once (score 0) beats either.
+xv_write_records "$dir" "31=-1" "32=Прежний" "13=-1" "14=Старый"
+xv_launch "$dir"
+xv_wait_window "Velmora v1.0"
+main=$XV_WINDOW
+xv_wait_settled "$main"
+xv_activate "$main"
+
+# The first record (poison unticked): its dialog closed with a click on OK, the holder kept.
+xv_open_winner_dialog "$main"
+dialog=$XV_WINDOW
+xv_wait_settled "$dialog" active
+xv_wait_focus "$dialog"
+xv_click "$dialog" 69 52 # OK
+xv_wait_gone "$dialog"
+first() { [ "$(xv_records_line "$dir" 31)" = 0 ]; }
+dk_until "$XV_WAIT" first || xv_fail "the first record was not saved (line 31 '$(xv_records_line "$dir" 31)')"
+assert_eq Прежний "$(xv_records_line "$dir" 32)" "the holder of the first record, confirmed with OK"
+
+# The second record (poison ticked again): Tab from OK to the name field, minimise, restore.
+xv_activate "$main"
+xv_open_winner_dialog "$main"
+dialog=$XV_WINDOW
+xv_wait_settled "$dialog" active
+xv_wait_focus "$dialog"
+xv_key "$dialog" Tab
+xv_minimise "$dialog"
+xv_activate "$dialog"
+xv_type "$dialog" zz
+xv_key "$dialog" Return
+xv_wait_gone "$dialog"
+second() { [ "$(xv_records_line "$dir" 13)" = 0 ]; }
+dk_until "$XV_WAIT" second || xv_fail "the second record was not saved (line 13 '$(xv_records_line "$dir" 13)')"
+assert_eq zz "$(xv_records_line "$dir" 14)" "the name typed after Tab, minimise and restore, saved on line 14"
+xv_pass "under ${XV_WM}: Tab to the name, minimise, restore, zz and Enter saved zz"
