@@ -263,3 +263,14 @@ dk_until() {
         sleep 0.1
     done
 }
+
+# Succeeds when the window's WM_STATE is Iconic.
+dk_iconic() {
+    [[ "$(xprop -id "$1" WM_STATE 2>/dev/null)" == *"window state: Iconic"* ]]
+}
+
+# Waits until the window manager has iconified a window.
+dk_wait_iconic() {
+    local id=$1
+    dk_until "$XV_WAIT" dk_iconic "$id" || xv_fail "window $id is not minimised (WM_STATE: $(xprop -id "$id" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p')) after $XV_WAIT s"
+}

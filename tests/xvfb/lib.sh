@@ -551,13 +551,20 @@ xv_activate() {
     fi
 }
 
-# Minimises (iconifies) a window through the window manager and waits until it is unmapped.
+# Minimises (iconifies) a window through the window manager and waits until it is unmapped
+# (under mutter: until its WM_STATE is Iconic).
 xv_minimise() {
     local id=$1
     [ -n "$XV_WM" ] || xv_fail "minimising needs a window manager"
     xdotool windowminimize --sync "$id" 2>"$XV_TMP/xdotool.log" ||
         xv_fail "xdotool could not minimise window $id: $(head -n1 "$XV_TMP/xdotool.log")"
-    xv_wait_gone "$id"
+    # mutter, a compositing manager, keeps a minimised window mapped (viewable) and only stops
+    # drawing it: there the sign is WM_STATE Iconic.
+    if [ "${XV_WM%-x11}" = mutter ]; then
+        dk_wait_iconic "$id"
+    else
+        xv_wait_gone "$id"
+    fi
 }
 
 # Opens another program's window (xmessage) to switch to; sets XV_OTHER to its id.
