@@ -49,7 +49,9 @@ wl_wait_match "${main}[.]configure[(](0, 0|513, 502)," "$back" >/dev/null
 read -r nx ny < <(wl_main_origin)
 maximize="maximize button: window at $mx,$my -> $nx,$ny, $(wl_count "-> $main.set_maximized")"
 maximize+=" set_maximized, $(wl_count "-> $main.unset_maximized") unset_maximized"
-assert_eq "$mx,$my" "$nx,$ny" "the main window's place after the maximize button"
+# Where the window comes back is the compositor's: mutter puts it at the top left of the output
+# (its maximised place); weston where it was. The board is found whole either way.
+[ "${DK_WAYLAND:-}" = mutter ] || assert_eq "$mx,$my" "$nx,$ny" "the main window's place after the maximize button"
 fi
 # The game goes on: a new game is drawn (the frame after the maximize used to end the connection).
 wl_press Return

@@ -3,7 +3,8 @@
 # dialog is closed with a click on OK, so the next record's dialog opens with the focus on OK; the
 # player tabs to the name field, minimises the dialog, brings it back, types "zz" and Enter:
 # "zz" is saved (before this the focus went back to OK when the dialog came back, the typing was
-# lost and Enter saved the old name).
+# lost and Enter saved the old name). Where the window manager offers no minimise on the dialog
+# (mutter and xfwm4 honour its hints) the main window is minimised instead, taking the dialog.
 # shellcheck source-path=SCRIPTDIR
 # shellcheck disable=SC2317 # conditions are called through dk_until
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -39,7 +40,17 @@ dialog=$XV_WINDOW
 xv_wait_settled "$dialog" active
 xv_wait_focus "$dialog"
 xv_key "$dialog" Tab
-xv_minimise "$dialog"
+# A window manager that honours the dialog's hints (no minimise function: mutter, xfwm4) offers
+# no minimise on it: there the player minimises the main window, and the dialog goes with it.
+if xv_prop "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; then
+    minimised=dialog
+    xv_minimise "$dialog"
+else
+    minimised="main window"
+    xv_minimise "$main"
+    hidden() { dk_iconic "$dialog" || ! xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; }
+    dk_until "$XV_WAIT" hidden || xv_fail "the winner dialog stayed shown with its main window minimised"
+fi
 xv_activate "$dialog"
 xv_type "$dialog" zz
 xv_key "$dialog" Return
@@ -47,4 +58,4 @@ xv_wait_gone "$dialog"
 second() { [ "$(xv_records_line "$dir" 13)" = 0 ]; }
 dk_until "$XV_WAIT" second || xv_fail "the second record was not saved (line 13 '$(xv_records_line "$dir" 13)')"
 assert_eq zz "$(xv_records_line "$dir" 14)" "the name typed after Tab, minimise and restore, saved on line 14"
-xv_pass "under ${XV_WM}: Tab to the name, minimise, restore, zz and Enter saved zz"
+xv_pass "under ${XV_WM}: Tab to the name, minimise ($minimised), restore, zz and Enter saved zz"
