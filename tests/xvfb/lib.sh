@@ -241,12 +241,12 @@ xv_start_wm() {
 }
 
 # Runs the calling test once bare and once under each window manager in XV_WMS (default
-# "none openbox xfwm4"), each run with a fresh Xvfb; ends with the outcome of all of them.
+# "none openbox xfwm4 mutter kwin"), each run with a fresh Xvfb; ends with the outcome of all of them.
 # Call it first thing, before xv_init, with the test's arguments.
 xv_each_wm() {
     [ -z "${XV_EACH_WM_RUN:-}" ] || return 0 # one of the runs: go on with the test
     local wm failed=()
-    for wm in ${XV_WMS:-none openbox xfwm4}; do
+    for wm in ${XV_WMS:-none openbox xfwm4 mutter kwin}; do
         echo "== $(basename "$0"), window manager: $wm"
         XV_EACH_WM_RUN=1 XV_WM=$wm bash "$0" "$@" || failed+=("$wm")
     done
@@ -254,7 +254,7 @@ xv_each_wm() {
         echo "FAIL: $(basename "$0") failed under: ${failed[*]}" >&2
         exit 1
     fi
-    echo "PASS: $(basename "$0") under ${XV_WMS:-none openbox xfwm4}"
+    echo "PASS: $(basename "$0") under ${XV_WMS:-none openbox xfwm4 mutter kwin}"
     exit 0
 }
 

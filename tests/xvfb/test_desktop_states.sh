@@ -8,7 +8,7 @@
 # window (WM_TRANSIENT_FOR): the game-over box and the error report of a failed save.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-XV_WMS=${XV_WMS:-openbox xfwm4} xv_each_wm "$@"
+XV_WMS=${XV_WMS:-openbox xfwm4 mutter kwin} xv_each_wm "$@"
 xv_init "$@"
 command -v wmctrl >/dev/null 2>&1 || xv_fail "'wmctrl' is not installed (scripts/setup test installs it)"
 command -v xset >/dev/null 2>&1 || xv_fail "'xset' is not installed (scripts/setup test installs x11-xserver-utils)"

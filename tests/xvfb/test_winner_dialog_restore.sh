@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The winner dialog keeps the player's place in it across a minimise: under openbox, a record's
+# The winner dialog keeps the player's place in it across a minimise: under openbox (and xfwm4,
+# mutter, KWin), a record's
 # dialog is closed with a click on OK, so the next record's dialog opens with the focus on OK; the
 # player tabs to the name field, minimises the dialog, brings it back, types "zz" and Enter:
 # "zz" is saved (before this the focus went back to OK when the dialog came back, the typing was
@@ -8,7 +9,7 @@
 # shellcheck source-path=SCRIPTDIR
 # shellcheck disable=SC2317 # conditions are called through dk_until
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-XV_WMS=${XV_WMS:-openbox} xv_each_wm "$@"
+XV_WMS=${XV_WMS:-openbox xfwm4 mutter kwin} xv_each_wm "$@"
 xv_init "$@"
 [ -n "$XV_WM" ] || xv_fail "this test needs a window manager (XV_WM) to minimise the dialog"
 
