@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The winner dialog keeps the player's place in it across a minimise: under openbox (and xfwm4,
-# mutter, KWin), a record's
-# dialog is closed with a click on OK, so the next record's dialog opens with the focus on OK; the
-# player tabs to the name field, minimises the dialog, brings it back, types "zz" and Enter:
-# "zz" is saved (before this the focus went back to OK when the dialog came back, the typing was
-# lost and Enter saved the old name). Where the window manager offers no minimise on the dialog
-# (mutter and xfwm4 honour its hints) the main window is minimised instead, taking the dialog.
+# The winner dialog keeps the player's place in it across a minimise, under openbox, xfwm4,
+# mutter and KWin: a record's dialog is closed with a click on OK, so the next record's dialog
+# opens with the focus on OK; the player tabs to the name field, minimises the dialog, brings it
+# back, types "zz" and Enter: "zz" is saved (before this the focus went back to OK when the
+# dialog came back, the typing was lost and Enter saved the old name). Where the window manager
+# offers no minimise on the dialog (mutter and xfwm4 honour its hints) the main window is
+# minimised instead, taking the dialog with it.
 # shellcheck source-path=SCRIPTDIR
 # shellcheck disable=SC2317 # conditions are called through dk_until
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
