@@ -46,6 +46,9 @@ back=$(wl_wait_line "-> $main.unset_maximized()" "$from")
 # The normal state's configure: weston leaves the size to the window (0, 0); mutter names the
 # window's own size, its title bar and shadow included (513 x 502): the same answer.
 wl_wait_match "${main}[.]configure[(](0, 0|513, 502)," "$back" >/dev/null
+# mutter may move the window more than once as it takes it out of the maximised state: its place
+# is read once the output has settled.
+[ "${DK_WAYLAND:-}" != mutter ] || xv_settled_shot "$WL_OUTPUT" "$XV_TMP/settled.png"
 read -r nx ny < <(wl_main_origin)
 maximize="maximize button: window at $mx,$my -> $nx,$ny, $(wl_count "-> $main.set_maximized")"
 maximize+=" set_maximized, $(wl_count "-> $main.unset_maximized") unset_maximized"
