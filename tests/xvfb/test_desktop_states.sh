@@ -6,7 +6,7 @@
 # the main window stayed full screen: at 0,0 under openbox, in a 1024 x 768 area under xfwm4).
 # Each box the game shows over the main window, and the dialog, are transient for the main
 # window (WM_TRANSIENT_FOR): the game-over box and the error report of a failed save.
-# desktops: openbox xfwm4
+# desktops: openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

@@ -15,7 +15,7 @@
 # - The name typed into the dialog is saved; the close button ends the game with exit code 0.
 # - In a second run the error report of a failed save also belongs to the main window, and the
 #   dialog stays open under it and takes the keyboard back.
-# desktops: weston
+# desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
@@ -71,6 +71,11 @@ main_surface=$WL_SURFACE
 read -r mx my < <(wl_main_origin)
 
 # The maximize button of the main window.
+# KWin draws the title bar itself (Qt asks for the server's decoration and KWin grants it) and
+# shows no maximize button on a fixed-size window: nothing to click there.
+if [ "$XV_DESKTOP" = kwin-wayland ]; then
+    maxbutton="no maximize button (KWin's title bar)"
+else
 from=$(wl_lines)
 wl_click $((mx + 470)) $((my - 15))
 wl_wait_line "-> $main.set_maximized()" "$from" >/dev/null
@@ -79,7 +84,12 @@ maxsize=$(sed -n "${maxconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_
 back=$(wl_wait_line "-> $main.unset_maximized()" "$maxconf")
 normalconf=$(wait_configured "$main" "$main_xdg" "$main_surface" "$back")
 normalsize=$(sed -n "${normalconf}s/.*configure(\([0-9]*, [0-9]*\),.*/\1/p" "$XV_GAME_LOG")
-assert_eq "0, 0" "$normalsize" "size of weston's configure after unset_maximized (the window's own)"
+# weston leaves the size to the window (0, 0); mutter names the window's own size, title bar
+# and shadow included (513 x 502): the same answer.
+case "$normalsize" in
+    "0, 0" | "513, 502") ;;
+    *) xv_fail "size of the compositor's configure after unset_maximized: '$normalsize', not the window's own" ;;
+esac
 geometry=$(awk -v from="$maxconf" -v p="-> $main_xdg.set_window_geometry(" 'NR > from && index($0, p) { g = $0; n++ } END { print n + 0, g }' "$XV_GAME_LOG")
 case "$geometry" in
     *"set_window_geometry(0, 0, 513, 502)") ;;
@@ -90,14 +100,22 @@ maxbutton="maximize button: set_maximized $(wl_count "-> $main.set_maximized()")
 if [ "$(wl_count "-> $main.set_maximized()")" != 1 ] || [ "$(wl_count "-> $main.unset_maximized()")" != 1 ]; then
     xv_fail "the maximize button made more than one round: $maxbutton"
 fi
+fi
 
-# weston's maximise binding on the main window: shown anew, the game goes on.
-maximise_binding "Velmora v1.0" "$main"
-mainbinding="main window Super+Shift+M: $RESHOWN"
-main=$WL_TOPLEVEL
-main_xdg=$WL_XDG_SURFACE
-main_surface=$WL_SURFACE
-read -r mx my < <(wl_main_origin)
+# weston's own bindings (Super+Shift+M maximises, Super+Shift+F makes full screen, whatever the
+# window allows) are weston's alone: mutter and KWin bind no full screen by default and do not
+# maximise a fixed-size window from a key, so these steps run on weston only.
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's maximise binding on the main window: shown anew, the game goes on.
+    maximise_binding "Velmora v1.0" "$main"
+    mainbinding="main window Super+Shift+M: $RESHOWN"
+    main=$WL_TOPLEVEL
+    main_xdg=$WL_XDG_SURFACE
+    main_surface=$WL_SURFACE
+    read -r mx my < <(wl_main_origin)
+else
+    mainbinding="main window: no maximise binding on $XV_DESKTOP"
+fi
 
 # Enter starts a game, which repaints the window (the frame that ended the game before); the snake
 # runs into the right wall in 13 ticks and the game-over box opens.
@@ -116,18 +134,23 @@ grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
     xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximize button (exit code $WL_EXIT)"; }
 
-# weston's full-screen binding on the box: the box comes back and Return still closes it.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
-wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
-boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
-wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
-# weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
-maximise_binding "Velmora" "$box"
-boxbinding="box Super+Shift+M: $RESHOWN"
-box=$WL_TOPLEVEL
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the box: the box comes back and Return still closes it.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
+    wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
+    boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
+    wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+    # weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
+    maximise_binding "Velmora" "$box"
+    boxbinding="box Super+Shift+M: $RESHOWN"
+    box=$WL_TOPLEVEL
+else
+    boxfull="box: no full-screen binding on $XV_DESKTOP"
+    boxbinding="box: no maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box shown anew"
 from=$(wl_lines)
 wl_press Return
@@ -164,19 +187,23 @@ for request in set_minimized set_maximized destroy; do
 done
 dialogcaption="dialog caption: set_minimized 0, set_maximized 0, dragged from $cx,$cy to $cx2,$cy2"
 
-# weston's full-screen binding on the dialog: it comes back, still has the keyboard.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
-back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
-wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
-caption_at 138 "the winner dialog after full screen" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the dialog: it comes back, still has the keyboard.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
+    back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
+    wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
+    caption_at 138 "the winner dialog after full screen" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 
-# weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
-maximise_binding "Победитель!" "$dialog"
-dialogbinding="dialog Super+Shift+M: $RESHOWN"
-dialog=$WL_TOPLEVEL
+    # weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
+    maximise_binding "Победитель!" "$dialog"
+    dialogbinding="dialog Super+Shift+M: $RESHOWN"
+    dialog=$WL_TOPLEVEL
+else
+    dialogbinding="dialog: no full-screen or maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog shown anew"
 
 # The name: typed over the selected holder, confirmed with Return, saved.
@@ -195,7 +222,13 @@ assert_eq "Kim" "$(xv_records_line "$dir" 14)" "holder on line 14 of players.dat
 
 # The close button ends the game cleanly.
 read -r mx my < <(wl_main_origin)
-wl_click $((mx + 493)) $((my - 15))
+# Qt's close button, or on KWin the one KWin draws (Breeze: 18 px from the right edge, 19 px above
+# the client area).
+if [ "$XV_DESKTOP" = kwin-wayland ]; then
+    wl_click $((mx + 489)) $((my - 19))
+else
+    wl_click $((mx + 493)) $((my - 15))
+fi
 wl_assert_exit0 "the close button"
 xv_check_game_log
 
