@@ -4,7 +4,7 @@
 # arrows and Space reach the game, not the check box or the spin box. Hiding the records panel
 # while it has the focus leaves the focus on the window too. During a game, switching away and
 # minimising do not stop the ticks, and the keys still steer once the window is back.
-# desktops: none openbox xfwm4
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

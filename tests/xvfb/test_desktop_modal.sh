@@ -3,7 +3,7 @@
 # error report of a failed game start on the screen, keys sent to the main window, clicks on its
 # start label and board, and keys typed with the X focus forced onto it change nothing; once
 # the box is answered, Esc ends the game.
-# desktops: none openbox xfwm4
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

@@ -6,7 +6,7 @@
 # the winner dialog asks for a title bar without buttons; the window has its icon. Each window
 # appears where it stays: the X server never moves it after it is mapped, not even the first
 # window of a run, whose frame the game has seen no example of.
-# desktops: none openbox xfwm4
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
