@@ -102,6 +102,11 @@ box_frame() {
         return 0
     fi
     local w h at
+    # The compositor's pointer to the output's bottom right corner, away from any box: mutter
+    # puts the box at the top left corner, where its pointer starts, and the pointer over the
+    # caption bar's left end made its first whole row one in the middle of the bar.
+    xdotool mousemove --sync --window "$WL_OUTPUT" $((WL_WIDTH - 1)) $((WL_HEIGHT - 1)) ||
+        xv_fail "xdotool could not move the pointer on the compositor's output"
     read -r w h < <(jq -r 'select(.depth == 0) | "\(.extents[2]) \(.extents[3])"' "$dump")
     # The accessibility bus gives logical pixels.
     fw=$((w * scale)) fh=$((h * scale))
