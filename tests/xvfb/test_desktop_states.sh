@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The game's fixed-size windows under openbox and xfwm4 stay in the normal state: the window
+# The game's fixed-size windows under each X11 window manager stay in the normal state: the window
 # manager's full-screen (wmctrl -b add,fullscreen, as a key binding or a pager would ask) and its
 # maximise on the main window, the winner dialog and a message box are turned back; each window
 # comes back to its size and place and _NET_WM_STATE holds no FULLSCREEN afterwards (before this,
