@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The windows on a desktop, bare and under each X11 window manager (1280 x 1024 screen): the start-up
-# question, the plain box, the main window and the error report are centred on the screen by
-# their frames, the winner dialog on the main window's frame; the main window's size hints fix
-# its size (minimum = maximum) and the window manager then offers no maximize and no resize;
-# the winner dialog asks for a title bar without buttons; the window has its icon. Each window
-# appears where it stays: the X server never moves it after it is mapped, not even the first
-# window of a run, whose frame the game has seen no example of.
+# The windows on a desktop, bare and under each X11 window manager (1280 x 1024 screen): the
+# start-up question, the plain box, the main window and the error report are centred on the screen
+# by their frames, the winner dialog on the main window's frame; the main window's size hints fix
+# its size (minimum = maximum) and the window manager then offers no maximize and no resize; the
+# winner dialog asks for a title bar without buttons; the window has its icon. Each window appears
+# where it stays: the X server never moves it after it is mapped, not even the first window of a
+# run, whose frame the game has seen no example of.
 # desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

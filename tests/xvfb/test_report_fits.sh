@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# A long error report on the screen, at scale 1 and 2, bare and under each X11 window manager on
-# a 1280 x 1024 X screen, and under each Wayland compositor (a 1600 x 1200 output): players.dat holds a record score that is no
-# integer, and ending a game shows the report. With a score of 2,000 or 20,000 digits the whole
-# box, its frame and its OK button are on the screen (the report cut to what fits, and only when
-# it must be); with a score of 300 sevens and an x the 333-character report is shown whole. A
-# screen reader reads the box's text over AT-SPI as the report's own characters: no zero-width
-# space, nothing added.
+# A long error report on the screen, at scale 1 and 2, bare and under each X11 window manager on a
+# 1280 x 1024 X screen, and under each Wayland compositor (a 1600 x 1200 output): players.dat holds
+# a record score that is no integer, and ending a game shows the report. With a score of 2,000 or
+# 20,000 digits the whole box, its frame and its OK button are on the screen (the report cut to what
+# fits, and only when it must be); with a score of 300 sevens and an x the 333-character report is
+# shown whole. A screen reader reads the box's text over AT-SPI as the report's own characters: no
+# zero-width space, nothing added.
 # Run by CTest as: bash tests/xvfb/test_report_fits.sh /path/to/velmora
 #
 # Each scale runs in a fresh Xvfb, as a run of this script of its own (REPORT_SCALE names it),

@@ -1,12 +1,12 @@
 # shellcheck shell=bash
-# The game on Wayland in a real-window test: weston (Debian's reference compositor), or GNOME's
-# or KDE's compositor (the desktops mutter-wayland and kwin-wayland, gnome_kde.sh), runs in a
-# window of the test's private Xvfb (weston with its X11 back end, the others nested), which gives it the X server's keyboard
-# (and its layout) and mouse for xdotool to drive; the game runs with QT_QPA_PLATFORM=wayland and
-# WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it sent and every event it got.
-# Sourced after lib.sh and before xv_init (it sets the Xvfb screen); the script's desktops line
-# names the compositors it runs under ("# desktops: weston mutter-wayland kwin-wayland"), and wl_start_compositor starts the
-# one it runs under:
+# The game on Wayland in a real-window test: weston (Debian's reference compositor), or GNOME's or
+# KDE's compositor (the desktops mutter-wayland and kwin-wayland, gnome_kde.sh), runs in a window of
+# the test's private Xvfb (weston with its X11 back end, the others nested), which gives it the X
+# server's keyboard (and its layout) and mouse for xdotool to drive; the game runs with
+# QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it
+# sent and every event it got. Sourced after lib.sh and before xv_init (it sets the Xvfb screen);
+# the script's desktops line names the compositors it runs under ("# desktops: weston mutter-wayland
+# kwin-wayland"), and wl_start_compositor starts the one it runs under:
 #
 #   xv_init "$@"
 #   wl_start_compositor                # sets WL_OUTPUT (the compositor's X window) and XV_GAME_ENV
@@ -231,8 +231,8 @@ wl_shot() {
     xv_shot "$WL_OUTPUT" "$1"
 }
 
-# Prints "X Y" of the first pixel (in reading order) of the compositor's output in FILE that starts a
-# horizontal run of at least LENGTH pixels of the colour "R,G,B", or nothing when none does.
+# Prints "X Y" of the first pixel (in reading order) of the compositor's output in FILE that starts
+# a horizontal run of at least LENGTH pixels of the colour "R,G,B", or nothing when none does.
 wl_find_run() {
     local file=$1 colour=$2 length=$3
     xv_rgb "$file"
@@ -243,7 +243,8 @@ wl_find_run() {
         { run = 0 }'
 }
 
-# Sets WL_RUN to where a fresh grab of the compositor's output shows the run; false when it shows none.
+# Sets WL_RUN to where a fresh grab of the compositor's output shows the run; false when it shows
+# none.
 wl_run_found() {
     wl_shot "$1"
     WL_RUN=$(wl_find_run "$1" "$2" "$3")
@@ -258,8 +259,8 @@ wl_wait_run() {
     echo "$WL_RUN"
 }
 
-# The top-left corner of the main window's client area on the compositor's output, found from the board,
-# whose top row is one gray line of 500 pixels at (4, 36) of the client area.
+# The top-left corner of the main window's client area on the compositor's output, found from the
+# board, whose top row is one gray line of 500 pixels at (4, 36) of the client area.
 wl_main_origin() {
     local x y
     read -r x y < <(wl_wait_run "$XV_TMP/output.png" "128,128,128" 500 "the board")
@@ -276,7 +277,8 @@ wl_pixel_is() {
     [ "$got" = "$3" ]
 }
 
-# Waits until the pixel (X, Y) of the compositor's output has the colour "R,G,B"; fails after XV_WAIT s.
+# Waits until the pixel (X, Y) of the compositor's output has the colour "R,G,B"; fails after
+# XV_WAIT s.
 wl_wait_pixel() {
     local x=$1 y=$2 colour=$3 what=$4
     xv_wait_until "$XV_WAIT" "$what: ($x, $y) of the compositor's output to be $colour" wl_pixel_is "$x" "$y" "$colour"
