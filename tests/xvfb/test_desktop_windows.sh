@@ -96,8 +96,9 @@ if [ -n "$XV_WM" ]; then
     for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
         ! grep -qx "$action" <<<"$actions" || xv_fail "winner dialog: $XV_WM allows $action"
     done
-    # openbox and KWin keep minimize and close on every window whatever its hints ask (their
-    # own rule: both draw those buttons on the dialog); xfwm4 and mutter follow the hints.
+    # openbox keeps minimize and close on every window whatever its hints ask, KWin minimize
+    # (their own rules; measured: KWin allows MOVE MINIMIZE SHADE CHANGE_DESKTOP on the
+    # dialog); xfwm4 and mutter follow the hints.
     case "$XV_WM" in
         xfwm4 | mutter) ! grep -qx MINIMIZE <<<"$actions" || xv_fail "winner dialog: $XV_WM allows MINIMIZE" ;;
         openbox | kwin) ;;

@@ -26,6 +26,7 @@ wl_start_compositor
 # Qt's title bar on the main window (30 px high, buttons 23 px apart from the right edge) and the
 # caption the game draws on its dialogs (the highlight colour, 2 px inside the border).
 CAPTION="48,140,198"
+CAPTION_INACTIVE="159,159,159" # the caption of a window without the keyboard
 
 # The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
 parent_of() {
@@ -169,19 +170,27 @@ for dx in 75 98 121; do
     wl_click $((cx + dx)) $((cy + 8))
 done
 xdotool click --repeat 2 --delay 80 1
-# A drag on the caption: weston moves the dialog once it has the game's move request.
+# A drag on the caption: the compositor moves the dialog once it has the game's move request.
+# The pointer goes on moving, a few pixels a look, until the dialog follows: a compositor that
+# starts the move late (mutter with every core busy) misses the motions sent before.
 moved=$(wl_lines)
-xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1
+xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30)) $((cy + 8)) mousedown 1
 wl_wait_line "-> $dialog.move(" "$moved" >/dev/null
-xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((cx + 90)) $((cy + 72)) mouseup 1
-# True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2.
+step=0
+# True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2. While the button
+# is held mutter keeps the keyboard for its move, and the dialog draws its inactive caption.
 caption_moved() {
-    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 || return 1
+    step=$((step < 40 ? step + 1 : step))
+    xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30 + 3 * step)) $((cy + 8 + 3 * step))
+    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 ||
+        WL_RUN=$(wl_find_run "$XV_TMP/output.png" "$CAPTION_INACTIVE" 138)
+    [ -n "$WL_RUN" ] || return 1
     read -r cx2 cy2 <<<"$WL_RUN"
     XV_SEEN="at $cx2,$cy2"
     [ "$cx2,$cy2" != "$cx,$cy" ]
 }
 xv_wait_until "$XV_WAIT" "a drag on the dialog's caption (at $cx,$cy) to move it" caption_moved
+xdotool mouseup 1
 for request in set_minimized set_maximized destroy; do
     [ "$(wl_count "-> $dialog.$request(" "$from")" = 0 ] || xv_fail "clicks on the dialog's caption sent $request"
 done
