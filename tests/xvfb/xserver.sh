@@ -249,13 +249,17 @@ xv_launch() {
     local dir=$1
     shift
     XV_GAME_LOG="$XV_TMP/game.log"
+    # Emptied here, not by the background shell's redirection: a wait right after the launch
+    # must not read the last game's output (a second game of a run found the last one's window
+    # in it, then an empty log).
+    : >"$XV_GAME_LOG"
     (
         cd "$dir" || exit 1
         exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
             -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_FONT_DPI \
             XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" ${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"} \
             ${XV_GAME_WRAP[@]+"${XV_GAME_WRAP[@]}"} "$XV_GAME" "$@"
-    ) >"$XV_GAME_LOG" 2>&1 &
+    ) >>"$XV_GAME_LOG" 2>&1 &
     XV_GAME_PID=$!
 }
 
