@@ -16,7 +16,7 @@
 # - The name typed into the dialog is saved; the close button ends the game with exit code 0.
 # - In a second run the error report of a failed save also belongs to the main window, and the
 #   dialog stays open under it and takes the keyboard back.
-# desktops: weston
+# desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
@@ -28,6 +28,7 @@ wl_start_compositor
 # the main window its close and minimise buttons, 16 x 14, end 2 and 20 px from the client area's
 # right edge, 12 px above the client area's top at their middle.
 CAPTION="48,140,198"
+CAPTION_INACTIVE="159,159,159" # the caption of a window without the keyboard
 
 # The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
 parent_of() {
@@ -79,13 +80,20 @@ grep -qF -- "-> $main_xdg.set_window_geometry(0, 0, $mainsize)" "$XV_GAME_LOG" |
     xv_fail "the main window is not $mainsize with nothing around it: $(grep -F -- "-> $main_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 maxbutton="main window: $mainsize with its caption"
 
-# weston's maximise binding on the main window: shown anew, the game goes on.
-maximise_binding "Velmora v1.0" "$main"
-mainbinding="main window Super+Shift+M: $RESHOWN"
-main=$WL_TOPLEVEL
-main_xdg=$WL_XDG_SURFACE
-main_surface=$WL_SURFACE
-read -r mx my < <(wl_main_origin)
+# weston's own bindings (Super+Shift+M maximises, Super+Shift+F makes full screen, whatever the
+# window allows) are weston's alone: mutter and KWin bind no full screen by default and do not
+# maximise a fixed-size window from a key, so these steps run on weston only.
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's maximise binding on the main window: shown anew, the game goes on.
+    maximise_binding "Velmora v1.0" "$main"
+    mainbinding="main window Super+Shift+M: $RESHOWN"
+    main=$WL_TOPLEVEL
+    main_xdg=$WL_XDG_SURFACE
+    main_surface=$WL_SURFACE
+    read -r mx my < <(wl_main_origin)
+else
+    mainbinding="main window: no maximise binding on $XV_DESKTOP"
+fi
 
 # Enter starts a game, which repaints the window (the frame that ended the game before); the snake
 # runs into the right wall in 13 ticks and the game-over box opens.
@@ -104,18 +112,23 @@ grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
     xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximise binding (exit code $WL_EXIT)"; }
 
-# weston's full-screen binding on the box: the box comes back and Return still closes it.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
-wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
-boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
-wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
-# weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
-maximise_binding "Velmora" "$box"
-boxbinding="box Super+Shift+M: $RESHOWN"
-box=$WL_TOPLEVEL
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the box: the box comes back and Return still closes it.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
+    wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
+    boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
+    wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+    # weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
+    maximise_binding "Velmora" "$box"
+    boxbinding="box Super+Shift+M: $RESHOWN"
+    box=$WL_TOPLEVEL
+else
+    boxfull="box: no full-screen binding on $XV_DESKTOP"
+    boxbinding="box: no maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box shown anew"
 from=$(wl_lines)
 wl_press Return
@@ -134,37 +147,49 @@ for dx in 75 98 121; do
     wl_click $((cx + dx)) $((cy + 8))
 done
 xdotool click --repeat 2 --delay 80 1
-# A drag on the caption: weston moves the dialog once it has the game's move request.
+# A drag on the caption: the compositor moves the dialog once it has the game's move request.
+# The pointer goes on moving, a few pixels a look, until the dialog follows: a compositor that
+# starts the move late (mutter with every core busy) misses the motions sent before.
 moved=$(wl_lines)
-xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1
+xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30)) $((cy + 8)) mousedown 1
 wl_wait_line "-> $dialog.move(" "$moved" >/dev/null
-xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((cx + 90)) $((cy + 72)) mouseup 1
-# True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2.
+step=0
+# True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2. While the button
+# is held mutter keeps the keyboard for its move, and the dialog draws its inactive caption.
 caption_moved() {
-    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 || return 1
+    step=$((step < 40 ? step + 1 : step))
+    xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30 + 3 * step)) $((cy + 8 + 3 * step))
+    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 ||
+        WL_RUN=$(wl_find_run "$XV_TMP/output.png" "$CAPTION_INACTIVE" 138)
+    [ -n "$WL_RUN" ] || return 1
     read -r cx2 cy2 <<<"$WL_RUN"
     XV_SEEN="at $cx2,$cy2"
     [ "$cx2,$cy2" != "$cx,$cy" ]
 }
 xv_wait_until "$XV_WAIT" "a drag on the dialog's caption (at $cx,$cy) to move it" caption_moved
+xdotool mouseup 1
 for request in set_minimized set_maximized destroy; do
     [ "$(wl_count "-> $dialog.$request(" "$from")" = 0 ] || xv_fail "clicks on the dialog's caption sent $request"
 done
 dialogcaption="dialog caption: set_minimized 0, set_maximized 0, dragged from $cx,$cy to $cx2,$cy2"
 
-# weston's full-screen binding on the dialog: it comes back, still has the keyboard.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
-back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
-wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
-caption_at 138 "the winner dialog after full screen" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the dialog: it comes back, still has the keyboard.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
+    back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
+    wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
+    caption_at 138 "the winner dialog after full screen" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 
-# weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
-maximise_binding "Победитель!" "$dialog"
-dialogbinding="dialog Super+Shift+M: $RESHOWN"
-dialog=$WL_TOPLEVEL
+    # weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
+    maximise_binding "Победитель!" "$dialog"
+    dialogbinding="dialog Super+Shift+M: $RESHOWN"
+    dialog=$WL_TOPLEVEL
+else
+    dialogbinding="dialog: no full-screen or maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog shown anew"
 
 # The name: typed over the selected holder, confirmed with Return, saved.
