@@ -1,15 +1,17 @@
 # shellcheck shell=bash
 # The desktop a test runs under, and what a player does with windows there. Sourced by lib.sh.
 #
-# Desktops: "none" (the bare X server, as a kiosk session has it), the X11 window managers
-# "openbox" and "xfwm4" (xv_start_wm starts them), and the Wayland compositor "weston"
+# Desktops: "none" (the bare X server, as a kiosk session has it); the X11 window managers
+# "openbox", "xfwm4", GNOME's "mutter" and KDE's "kwin" (xv_start_wm starts them; gnome_kde.sh
+# the last two); the Wayland compositors "weston", "mutter-wayland" and "kwin-wayland"
 # (wayland.sh, wl_start_compositor). A script names the desktops it runs under in one line of its
 # opening comment, which tests/CMakeLists.txt reads to make one CTest test per desktop:
-#   # desktops: none openbox xfwm4
-# and each run gets its desktop in XV_DESKTOP. Without the line a script runs bare (or, when it
-# calls xv_each_wm, under none, openbox and xfwm4). A new desktop is one case in xv_start_wm (an
-# X11 window manager) or in wl_start_compositor (a Wayland compositor), and its name in the
-# desktops line of the scripts that should run under it.
+#   # desktops: none openbox xfwm4 mutter kwin
+# and each run gets its desktop in XV_DESKTOP; every PASS and FAIL line names it. Without the
+# line a script runs bare. A new desktop is one case in xv_start_wm (an X11 window manager) or in
+# wl_start_compositor (a Wayland compositor), and its name in the desktops line of the scripts
+# that should run under it. What a desktop does its own way is recorded in the test that meets
+# it, as an expectation for that desktop with the reason beside it.
 
 XV_DESKTOP=${XV_DESKTOP:-}
 XV_WM=${XV_WM:-}
@@ -27,8 +29,6 @@ xv_declared_desktops() {
     line=$(sed -n 's/^# desktops:[[:space:]]*//p' "$0" | head -n1)
     if [ -n "$line" ]; then
         echo "$line"
-    elif grep -q '^[^#]*xv_each_wm' "$0"; then
-        echo "none openbox xfwm4"
     else
         echo none
     fi
@@ -68,7 +68,12 @@ xv_start_wm() {
             command -v dbus-run-session >/dev/null 2>&1 || xv_fail "'dbus-run-session' is not installed (scripts/setup test installs dbus)"
             start=(setsid dbus-run-session -- xfwm4 --compositor=off --sm-client-disable)
             ;;
-        *) xv_fail "unknown desktop '$wm' (expected none, openbox or xfwm4; weston needs wayland.sh)" ;;
+        mutter | kwin)
+            mkdir -p "$XV_TMP/wm-home"
+            dk_start_x11 "$wm"
+            return 0
+            ;;
+        *) xv_fail "unknown desktop '$wm' (expected none, openbox, xfwm4, mutter or kwin; weston, mutter-wayland and kwin-wayland need wayland.sh)" ;;
     esac
     mkdir -p "$XV_TMP/wm-home"
     (
@@ -87,19 +92,14 @@ xv_wm_ready() {
     return 1
 }
 
-# Run by hand (no XV_DESKTOP), runs the calling test once under each desktop it declares (or
-# in XV_WMS), each run with a fresh Xvfb, and ends with the outcome of all of them; under CTest,
-# which runs one test per desktop, it does nothing. Call it first thing, before xv_init, with the
-# test's arguments.
+# Run by hand (no XV_DESKTOP), runs the calling test once under each desktop it declares, each
+# run with a fresh Xvfb, and ends with the outcome of all of them; under CTest, which runs one
+# test per desktop, it does nothing. Call it first thing, before xv_init, with the test's
+# arguments.
 xv_each_wm() {
-    if [ -n "$XV_DESKTOP" ]; then
-        if [ -n "${XV_WMS:-}" ] && [[ " $XV_WMS " != *" $XV_DESKTOP "* ]]; then
-            xv_fail "the script asks for XV_WMS='$XV_WMS' but runs under $XV_DESKTOP: name its desktops in a '# desktops:' line"
-        fi
-        return 0
-    fi
+    [ -z "$XV_DESKTOP" ] || return 0
     local desktop desktops failed=()
-    desktops=${XV_WMS:-$(xv_declared_desktops)}
+    desktops=$(xv_declared_desktops)
     for desktop in $desktops; do
         echo "== $(basename "$0"), desktop: $desktop"
         XV_DESKTOP=$desktop bash "$0" "$@" || failed+=("$desktop")
@@ -109,6 +109,31 @@ xv_each_wm() {
         exit 1
     fi
     echo "PASS: $(basename "$0") under $desktops"
+    exit 0
+}
+
+# Runs the calling test once for each of CASES (words) under the one desktop it runs under, each
+# run with a fresh Xvfb and the variable VAR set to its case, so that each case's outcome is seen
+# even when another fails; does nothing when VAR is set already (one of the runs). Every FAIL and
+# PASS line of a run names its desktop and case (XV_CASE). Call it before xv_init, with the
+# test's arguments:  xv_each_case VAR "CASES" "$@"
+XV_CASE=${XV_CASE:-}
+xv_each_case() {
+    local var=$1 cases=$2 c failed=()
+    shift 2
+    if [ -n "${!var:-}" ]; then
+        XV_CASE=${!var}
+        return 0
+    fi
+    for c in $cases; do
+        echo "== $(basename "$0") [${XV_DESKTOP:-none}], case: $c"
+        env "$var=$c" bash "$0" "$@" || failed+=("$c")
+    done
+    if [ ${#failed[@]} -ne 0 ]; then
+        echo "FAIL [${XV_DESKTOP:-none}]: $(basename "$0"): failed cases: ${failed[*]}" >&2
+        exit 1
+    fi
+    echo "PASS [${XV_DESKTOP:-none}]: $(basename "$0"): cases $cases"
     exit 0
 }
 
@@ -128,13 +153,26 @@ xv_activate() {
     fi
 }
 
-# Minimises (iconifies) a window through the window manager and waits until it is unmapped.
+# Minimises (iconifies) a window through the window manager and waits until it is unmapped
+# (under mutter: until its WM_STATE is Iconic).
 xv_minimise() {
     local id=$1
     [ -n "$XV_WM" ] || xv_fail "minimising needs a window manager"
     xdotool windowminimize --sync "$id" 2>"$XV_TMP/xdotool.log" ||
         xv_fail "xdotool could not minimise window $id: $(head -n1 "$XV_TMP/xdotool.log")"
-    xv_wait_gone "$id"
+    # mutter, a compositing manager, keeps a minimised window mapped (viewable) and only stops
+    # drawing it: there the sign is WM_STATE Iconic.
+    if [ "$XV_WM" = mutter ]; then
+        dk_wait_iconic "$id"
+    else
+        xv_wait_gone "$id"
+    fi
+}
+
+# True when a window is out of the player's sight: unmapped, or (mutter) iconic while mapped.
+xv_hidden() {
+    dk_iconic "$1" && return 0
+    ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
 # Opens another program's window (xmessage) to switch to; sets XV_OTHER to its id.

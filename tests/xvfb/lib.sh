@@ -4,7 +4,7 @@
 # runs as
 #   XV_DESKTOP=openbox bash tests/xvfb/test_X.sh /path/to/velmora
 # once for each desktop the script names in its opening comment (desktops.sh):
-#   # desktops: none openbox xfwm4
+#   # desktops: none openbox xfwm4 mutter kwin
 #
 # A test typically does:
 #   source "$(dirname "$0")/lib.sh"
@@ -24,9 +24,12 @@
 #                xv_wait_until, windows shown and gone, keys, typing, clicks, xv_fail, xv_pass
 #   pixels.sh    screenshots and pixels: xv_shot, xv_settled_shot, xv_pixels, xv_count_colour,
 #                xv_area_digest, xv_wait_area_change
-#   desktops.sh  the desktop a test runs under (XV_DESKTOP, xv_start_wm, xv_each_wm) and windows
-#                on it: xv_activate, xv_minimise, xv_frame, xv_wait_settled, xv_assert_centred,
-#                xv_wait_focus, xv_watch_frames, xv_assert_stays, xv_two_monitors
+#   desktops.sh  the desktop a test runs under (XV_DESKTOP, xv_start_wm, xv_each_wm, xv_each_case)
+#                and windows on it: xv_activate, xv_minimise, xv_frame, xv_wait_settled,
+#                xv_assert_centred, xv_wait_focus, xv_watch_frames, xv_assert_stays,
+#                xv_two_monitors
+#   gnome_kde.sh GNOME's mutter and KDE's KWin, as X11 window managers and as nested Wayland
+#                compositors (dk_start_x11, dk_start_wayland)
 #   moves.sh     the game's screen and files: xv_write_records, xv_records_line, xv_head_cell,
 #                xv_wait_head, xv_wait_link, xv_wait_panel, xv_open_winner_dialog, xv_keys_done
 #   wayland.sh   the game on a Wayland compositor (sourced by the Wayland tests after lib.sh)
@@ -66,3 +69,5 @@ source "$XV_LIB/pixels.sh"
 source "$XV_LIB/desktops.sh"
 # shellcheck source=moves.sh
 source "$XV_LIB/moves.sh"
+# shellcheck source=gnome_kde.sh
+source "$XV_LIB/gnome_kde.sh"

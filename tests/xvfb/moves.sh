@@ -28,6 +28,21 @@ xv_records_line() {
     iconv -f CP1251 -t UTF-8 "$dir/players.dat" | sed -n "$((n + 1))p" | tr -d '\r'
 }
 
+# True when line N of DIR/players.dat is TEXT.
+xv_records_line_is() {
+    local got
+    got=$(xv_records_line "$1" "$2" 2>/dev/null) || true
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="line $2 is '$got'"
+    [ "$got" = "$3" ]
+}
+
+# Waits until line N of DIR/players.dat is TEXT (the game has saved it):
+#   xv_wait_records_line DIR N TEXT "what it is"
+xv_wait_records_line() {
+    xv_wait_until "$XV_WAIT" "$4 to be '$3'" xv_records_line_is "$1" "$2" "$3"
+}
+
 # Reads the cell centres of one board row from a fresh grab of the main window and prints the
 # column (0 .. 24) of the lime head, or -1 when the row holds none.
 xv_head_column() {

@@ -5,6 +5,7 @@
 # and the texts the game draws in fixed colours are read from the picture at no less contrast
 # than without any theme: the records link, the score, the developer's address and the records
 # panel's text on its silver.
+# desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 # The light case is the game with no style or theme named at all.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Focus on a desktop, bare and under openbox and xfwm4. Between games no control has the focus:
-# after switching to another program and back (and after minimising and restoring) the
+# Focus on a desktop, bare and under each X11 window manager. Between games no control has the
+# focus: after switching to another program and back (and after minimising and restoring) the
 # arrows and Space reach the game, not the check box or the spin box. Hiding the records panel
 # while it has the focus leaves the focus on the window too. During a game, switching away and
 # minimising do not stop the ticks, and the keys still steer once the window is back.
-# desktops: none openbox xfwm4
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

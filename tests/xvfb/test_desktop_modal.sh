@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# While a box is open the main window takes no input, bare and under openbox and xfwm4: with the
-# error report of a failed game start on the screen, keys sent to the main window, clicks on its
+# While a box is open the main window takes no input, bare and under each X11 window manager: with
+# the error report of a failed game start on the screen, keys sent to the main window, clicks on its
 # start label and board, and keys typed with the X focus forced onto it change nothing; once
 # the box is answered, Esc ends the game.
-# desktops: none openbox xfwm4
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

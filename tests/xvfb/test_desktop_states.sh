@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The game's fixed-size windows under openbox and xfwm4 stay in the normal state: the window
+# The game's fixed-size windows under each X11 window manager stay in the normal state: the window
 # manager's full-screen (wmctrl -b add,fullscreen, as a key binding or a pager would ask) and its
 # maximise on the main window, the winner dialog and a message box are turned back; each window
 # comes back to its size and place and _NET_WM_STATE holds no FULLSCREEN afterwards (before this,
 # the main window stayed full screen: at 0,0 under openbox, in a 1024 x 768 area under xfwm4).
 # Each box the game shows over the main window, and the dialog, are transient for the main
 # window (WM_TRANSIENT_FOR): the game-over box and the error report of a failed save.
-# desktops: openbox xfwm4
+# desktops: openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The windows on a desktop, bare and under openbox and xfwm4 (1280 x 1024 screen): the start-up
-# question, the plain box, the main window and the error report are centred on the screen by
-# their frames, the winner dialog on the main window's frame; the main window's size hints fix
-# its size (minimum = maximum) and the window manager then offers no maximize and no resize;
-# the winner dialog asks for a title bar without buttons; the window has its icon. Each window
-# appears where it stays: the X server never moves it after it is mapped, not even the first
-# window of a run, whose frame the game has seen no example of.
-# desktops: none openbox xfwm4
+# The windows on a desktop, bare and under each X11 window manager (1280 x 1024 screen): the
+# start-up question, the plain box, the main window and the error report are centred on the screen
+# by their frames, the winner dialog on the main window's frame; the main window's size hints fix
+# its size (minimum = maximum) and the window manager then offers no maximize and no resize; the
+# winner dialog asks for a title bar without buttons; the window has its icon. Each window appears
+# where it stays: the X server never moves it after it is mapped, not even the first window of a
+# run, whose frame the game has seen no example of.
+# desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
@@ -96,11 +96,13 @@ if [ -n "$XV_WM" ]; then
     for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
         ! grep -qx "$action" <<<"$actions" || xv_fail "winner dialog: $XV_WM allows $action"
     done
-    # openbox keeps minimize and close on every window whatever its hints ask (its own rule);
-    # xfwm4 follows the hints.
-    if [ "$XV_WM" = xfwm4 ]; then
-        ! grep -qx MINIMIZE <<<"$actions" || xv_fail "winner dialog: xfwm4 allows MINIMIZE"
-    fi
+    # openbox and KWin keep minimize and close on every window whatever its hints ask (their
+    # own rule: both draw those buttons on the dialog); xfwm4 and mutter follow the hints.
+    case "$XV_WM" in
+        xfwm4 | mutter) ! grep -qx MINIMIZE <<<"$actions" || xv_fail "winner dialog: $XV_WM allows MINIMIZE" ;;
+        openbox | kwin) ;;
+        *) xv_fail "no expectation recorded for the winner dialog's actions under $XV_WM" ;;
+    esac
     report+=("winner title bar ${XV_EXTENTS[2]} px, actions: $(tr "\n" " " <<<"$actions")")
 fi
 xv_key "$winner" Return

@@ -1,55 +1,46 @@
 #!/usr/bin/env bash
-# A long error report on the screen, at scale 1 and 2, bare and under openbox on a 1280 x 1024
-# X screen, and under weston (a 1600 x 1200 output): players.dat holds a record score that is no
-# integer, and ending a game shows the report. With a score of 2,000 or 20,000 digits the whole
-# box, its frame and its OK button are on the screen (the report cut to what fits, and only when
-# it must be); with a score of 300 sevens and an x the 333-character report is shown whole. A
-# screen reader reads the box's text over AT-SPI as the report's own characters: no zero-width
-# space, nothing added.
+# A long error report on the screen, at scale 1 and 2, bare and under each X11 window manager on a
+# 1280 x 1024 X screen, and under each Wayland compositor (a 1600 x 1200 output): players.dat holds
+# a record score that is no integer, and ending a game shows the report. With a score of 2,000 or
+# 20,000 digits the whole box, its frame and its OK button are on the screen (the report cut to what
+# fits, and only when it must be); with a score of 300 sevens and an x the 333-character report is
+# shown whole. A screen reader reads the box's text over AT-SPI as the report's own characters: no
+# zero-width space, nothing added.
 # Run by CTest as: bash tests/xvfb/test_report_fits.sh /path/to/velmora
 #
-# Each desktop and scale runs in a fresh Xvfb, as a run of this script of its own (REPORT_RUN
-# "x11 WM SCALE" or "weston SCALE"); the script without it runs them all and ends with their
-# outcome. Every run prints its measures: "box W x H at X, Y (device pixels, frame included),
-# accessible text N characters".
+# Each scale runs in a fresh Xvfb, as a run of this script of its own (REPORT_SCALE names it),
+# under each desktop; every FAIL line names both. Every run prints its measures: "box W x H at
+# X, Y (device pixels, frame included), accessible text N characters".
+# desktops: none openbox xfwm4 mutter kwin weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 
-if [ -z "${REPORT_RUN:-}" ]; then
-    failed=()
-    for run in "x11 none 1" "x11 none 2" "x11 openbox 1" "x11 openbox 2" "weston 1" "weston 2"; do
-        echo "== $(basename "$0"): $run"
-        REPORT_RUN=$run bash "$0" "$@" || failed+=("$run")
-    done
-    if [ ${#failed[@]} -ne 0 ]; then
-        echo "FAIL: $(basename "$0") failed for: $(printf '[%s] ' "${failed[@]}")" >&2
-        exit 1
-    fi
-    echo "PASS: $(basename "$0"): bare X, openbox and weston, at scale 1 and 2"
-    exit 0
-fi
-
-read -r desktop a b <<<"$REPORT_RUN"
-if [ "$desktop" = weston ]; then
-    scale=$a
-    source "$here/lib.sh"
-    source "$here/wayland.sh"
-    WL_WIDTH=1600 WL_HEIGHT=1200
-    XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
-    XV_WM=""
-else
-    XV_WM=$a scale=$b
-    XV_SCREEN=1280x1024x24
-    source "$here/lib.sh"
-fi
+case "${XV_DESKTOP:-}" in
+    weston | mutter-wayland | kwin-wayland)
+        wayland=1
+        source "$here/lib.sh"
+        source "$here/wayland.sh"
+        WL_WIDTH=1600 WL_HEIGHT=1200
+        XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
+        ;;
+    *)
+        wayland=0
+        XV_SCREEN=1280x1024x24
+        source "$here/lib.sh"
+        ;;
+esac
 source "$here/atspi.sh"
+# Run by hand: once under each desktop, each of those once at each scale.
+xv_each_wm "$@"
+xv_each_case REPORT_SCALE "1 2" "$@"
+scale=$REPORT_SCALE
 xv_init "$@"
 screen_w=${XV_SCREEN%%x*}
 screen_h=${XV_SCREEN#*x}
 screen_h=${screen_h%%x*}
-if [ "$desktop" = weston ]; then
-    wl_start_weston ""
+if [ "$wayland" = 1 ]; then
+    wl_start_compositor ""
     screen_w=$WL_WIDTH screen_h=$WL_HEIGHT
 fi
 at_start
@@ -57,7 +48,7 @@ at_start
 rule="' is not a valid integer value"
 XV_GAME_ENV+=("QT_SCALE_FACTOR=$scale")
 # A measure, printed as soon as it is taken (a failure after it still shows it).
-note() { echo "measured ($REPORT_RUN): $*"; }
+note() { echo "measured ($XV_DESKTOP, scale $scale): $*"; }
 # A check that failed: the end of the test, or with REPORT_MEASURE_ONLY=1 (to take the
 # measures of another build) a line of its output.
 broken() {
@@ -69,7 +60,7 @@ broken() {
 }
 
 # Shows the report of a record score SCORE: starts a game on a players.dat whose every record
-# score is SCORE, ends it with Esc, waits for the report. Sets box (the X window, or on weston
+# score is SCORE, ends it with Esc, waits for the report. Sets box (the X window, or on Wayland
 # the toplevel), dump (its objects on the accessibility bus) and text (its showing label's name).
 show_report() {
     local score=$1 dir from
@@ -78,7 +69,7 @@ show_report() {
     for ((k = 1; k <= 11; k++)); do lines+=("$((3 * k - 2))=$score"); done
     xv_write_records "$dir" "${lines[@]}"
     xv_launch "$dir"
-    if [ "$desktop" = weston ]; then
+    if [ "$wayland" = 1 ]; then
         wl_wait_ready "Velmora v1.0"
         from=$WL_READY
         wl_press Return Escape
@@ -101,16 +92,21 @@ show_report() {
 }
 
 # The box's frame on the screen in device pixels: sets fx fy fw fh. On X11 from the X server
-# (client area and the window manager's frame extents). On weston from the picture: the game's
+# (client area and the window manager's frame extents). On Wayland from the picture: the game's
 # caption bar (the active caption colour, a run as wide as the box less its border) gives the
 # place, the accessibility bus the size.
 box_frame() {
-    if [ "$desktop" != weston ]; then
+    if [ "$wayland" = 0 ]; then
         xv_frame "$box"
         read -r fx fy fw fh <<<"${XV_FRAME[*]}"
         return 0
     fi
     local w h at
+    # The compositor's pointer to the output's bottom right corner, away from any box: mutter
+    # puts the box at the top left corner, where its pointer starts, and the pointer over the
+    # caption bar's left end made its first whole row one in the middle of the bar.
+    xdotool mousemove --sync --window "$WL_OUTPUT" $((WL_WIDTH - 1)) $((WL_HEIGHT - 1)) ||
+        xv_fail "xdotool could not move the pointer on the compositor's output"
     read -r w h < <(jq -r 'select(.depth == 0) | "\(.extents[2]) \(.extents[3])"' "$dump")
     # The accessibility bus gives logical pixels.
     fw=$((w * scale)) fh=$((h * scale))
@@ -140,12 +136,12 @@ check_on_screen() {
     local bx by
     read -r bx by < <(jq -r 'select(.depth == 0) | "\(.extents[0]) \(.extents[1])"' "$dump")
     local cx=$fx cy=$fy
-    [ "$desktop" = weston ] || { cx=$((fx + XV_EXTENTS[0])); cy=$((fy + XV_EXTENTS[2])); }
+    [ "$wayland" = 1 ] || { cx=$((fx + XV_EXTENTS[0])); cy=$((fy + XV_EXTENTS[2])); }
     ox=$((cx + (ox - bx) * scale)) oy=$((cy + (oy - by) * scale)) ow=$((ow * scale)) oh=$((oh * scale))
     within "$ox" "$oy" "$ow" "$oh" ||
         broken "$what: the OK button (${ow} x ${oh} at ${ox}, ${oy}) is not within the screen"
     shot="$XV_TMP/screen-$RANDOM.png"
-    if [ "$desktop" = weston ]; then wl_shot "$shot"; else "$XV_IMPORT" -window root "$shot"; fi
+    if [ "$wayland" = 1 ]; then wl_shot "$shot"; else "$XV_IMPORT" -window root "$shot"; fi
     # The button's label: dark pixels in the middle third of the button.
     dark=$("$XV_CONVERT" "$shot" -crop "$((ow / 3))x$((oh / 2))+$((ox + ow / 3))+$((oy + oh / 4))" +repage \
         -colorspace gray -depth 8 gray:- 2>/dev/null | od -An -v -tu1 -w1 | awk '$1 < 96 { n++ } END { print n + 0 }') || true
@@ -162,7 +158,7 @@ check_no_zero_width() {
 
 # Closes the report and ends the game, for the next report.
 close_report() {
-    if [ "$desktop" = weston ]; then
+    if [ "$wayland" = 1 ]; then
         wl_press Return
         wl_wait_closed "$box"
     else
@@ -173,7 +169,7 @@ close_report() {
     xv_end_game
 }
 
-caption="48,140,198" # the active caption colour of the game's own caption bar (weston)
+caption="48,140,198" # the active caption colour of the game's own caption bar (on Wayland)
 
 # --- a 333-character report, shown whole
 score="$(printf '7%.0s' $(seq 300))x"
@@ -203,4 +199,4 @@ for count in 2000 20000; do
     close_report
 done
 
-xv_pass "$REPORT_RUN: the reports and their OK buttons on the screen, their accessible text their own"
+xv_pass "scale $scale: the reports and their OK buttons on the screen, their accessible text their own"

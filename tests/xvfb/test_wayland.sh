@@ -7,7 +7,7 @@
 # the caption has no maximize button (a click where Qt's was and a double click on the caption ask
 # for no maximise, and a game goes on after them); its close button ends the program with exit
 # code 0.
-# desktops: weston
+# desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The key H opens the records panel on Wayland whatever the keyboard layout: with the Greek (gr)
-# and the Hebrew (il) layout the key at H's place types a Greek eta or a Hebrew yod, and the game
-# still acts on it by its key code. weston's X11 back end takes its layout from the X server, so
-# each layout is set with setxkbmap before a weston of its own starts. The panel is read from the
+# The key H opens the records panel on Wayland whatever the keyboard layout: with the Greek (gr) and
+# the Hebrew (il) layout the key at H's place types a Greek eta or a Hebrew yod, and the game still
+# acts on it by its key code. weston's X11 back end takes its layout from the X server, so each
+# layout is set with setxkbmap before a compositor of its own starts (mutter and KWin get it in
+# their own settings too: nested, they keep a keyboard map of their own). The panel is read from the
 # pixels: over the board's grid (gray lines every 20 pixels) the panel's silver face hides them.
-# desktops: weston
+# desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"

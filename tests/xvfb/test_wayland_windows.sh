@@ -16,7 +16,7 @@
 # - The name typed into the dialog is saved; the close button ends the game with exit code 0.
 # - In a second run the error report of a failed save also belongs to the main window, and the
 #   dialog stays open under it and takes the keyboard back.
-# desktops: weston
+# desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
@@ -79,13 +79,20 @@ grep -qF -- "-> $main_xdg.set_window_geometry(0, 0, $mainsize)" "$XV_GAME_LOG" |
     xv_fail "the main window is not $mainsize with nothing around it: $(grep -F -- "-> $main_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 maxbutton="main window: $mainsize with its caption"
 
-# weston's maximise binding on the main window: shown anew, the game goes on.
-maximise_binding "Velmora v1.0" "$main"
-mainbinding="main window Super+Shift+M: $RESHOWN"
-main=$WL_TOPLEVEL
-main_xdg=$WL_XDG_SURFACE
-main_surface=$WL_SURFACE
-read -r mx my < <(wl_main_origin)
+# weston's own bindings (Super+Shift+M maximises, Super+Shift+F makes full screen, whatever the
+# window allows) are weston's alone: mutter and KWin bind no full screen by default and do not
+# maximise a fixed-size window from a key, so these steps run on weston only.
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's maximise binding on the main window: shown anew, the game goes on.
+    maximise_binding "Velmora v1.0" "$main"
+    mainbinding="main window Super+Shift+M: $RESHOWN"
+    main=$WL_TOPLEVEL
+    main_xdg=$WL_XDG_SURFACE
+    main_surface=$WL_SURFACE
+    read -r mx my < <(wl_main_origin)
+else
+    mainbinding="main window: no maximise binding on $XV_DESKTOP"
+fi
 
 # Enter starts a game, which repaints the window (the frame that ended the game before); the snake
 # runs into the right wall in 13 ticks and the game-over box opens.
@@ -104,18 +111,23 @@ grep -qF -- "-> $box_xdg.set_window_geometry(0, 0, $boxsize)" "$XV_GAME_LOG" ||
     xv_fail "the game-over box is not $boxsize with nothing around it: $(grep -F -- "-> $box_xdg.set_window_geometry(" "$XV_GAME_LOG" | tail -n1)"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the maximise binding (exit code $WL_EXIT)"; }
 
-# weston's full-screen binding on the box: the box comes back and Return still closes it.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
-wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
-boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
-wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
-# weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
-maximise_binding "Velmora" "$box"
-boxbinding="box Super+Shift+M: $RESHOWN"
-box=$WL_TOPLEVEL
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the box: the box comes back and Return still closes it.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$box" "$box_xdg" "$box_surface" "$from")
+    wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
+    boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
+    wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+    # weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
+    maximise_binding "Velmora" "$box"
+    boxbinding="box Super+Shift+M: $RESHOWN"
+    box=$WL_TOPLEVEL
+else
+    boxfull="box: no full-screen binding on $XV_DESKTOP"
+    boxbinding="box: no maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$box")" "the parent of the game-over box shown anew"
 from=$(wl_lines)
 wl_press Return
@@ -152,19 +164,23 @@ for request in set_minimized set_maximized destroy; do
 done
 dialogcaption="dialog caption: set_minimized 0, set_maximized 0, dragged from $cx,$cy to $cx2,$cy2"
 
-# weston's full-screen binding on the dialog: it comes back, still has the keyboard.
-from=$(wl_lines)
-wl_press super+shift+f
-fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
-back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
-wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
-caption_at 138 "the winner dialog after full screen" >/dev/null
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+if [ "$XV_DESKTOP" = weston ]; then
+    # weston's full-screen binding on the dialog: it comes back, still has the keyboard.
+    from=$(wl_lines)
+    wl_press super+shift+f
+    fullconf=$(wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$from")
+    back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
+    wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
+    caption_at 138 "the winner dialog after full screen" >/dev/null
+    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 
-# weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
-maximise_binding "Победитель!" "$dialog"
-dialogbinding="dialog Super+Shift+M: $RESHOWN"
-dialog=$WL_TOPLEVEL
+    # weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
+    maximise_binding "Победитель!" "$dialog"
+    dialogbinding="dialog Super+Shift+M: $RESHOWN"
+    dialog=$WL_TOPLEVEL
+else
+    dialogbinding="dialog: no full-screen or maximise binding on $XV_DESKTOP"
+fi
 assert_eq "$main" "$(parent_of "$dialog")" "the parent of the winner dialog shown anew"
 
 # The name: typed over the selected holder, confirmed with Return, saved.

@@ -1,11 +1,12 @@
 # shellcheck shell=bash
-# The game on Wayland in a real-window test: weston (Debian's reference compositor) runs in a
-# window of the test's private Xvfb with its X11 back end, which gives it the X server's keyboard
-# (and its layout) and mouse for xdotool to drive; the game runs with QT_QPA_PLATFORM=wayland and
-# WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it sent and every event it got.
-# Sourced after lib.sh and before xv_init (it sets the Xvfb screen); the script's desktops line
-# names the compositors it runs under ("# desktops: weston"), and wl_start_compositor starts the
-# one it runs under:
+# The game on Wayland in a real-window test: weston (Debian's reference compositor), or GNOME's or
+# KDE's compositor (the desktops mutter-wayland and kwin-wayland, gnome_kde.sh), runs in a window of
+# the test's private Xvfb (weston with its X11 back end, the others nested), which gives it the X
+# server's keyboard (and its layout) and mouse for xdotool to drive; the game runs with
+# QT_QPA_PLATFORM=wayland and WAYLAND_DEBUG=1, so its output (XV_GAME_LOG) lists every request it
+# sent and every event it got. Sourced after lib.sh and before xv_init (it sets the Xvfb screen);
+# the script's desktops line names the compositors it runs under ("# desktops: weston mutter-wayland
+# kwin-wayland"), and wl_start_compositor starts the one it runs under:
 #
 #   xv_init "$@"
 #   wl_start_compositor                # sets WL_OUTPUT (the compositor's X window) and XV_GAME_ENV
@@ -32,12 +33,24 @@ WL_HEIGHT=768
 XV_SCREEN="$((WL_WIDTH + 80))x$((WL_HEIGHT + 32))x24"
 
 # Starts the Wayland compositor the test runs under (XV_DESKTOP) on the Xvfb display, with the
-# keyboard layout LAYOUT if given; sets WL_OUTPUT, WL_SOCKET and XV_GAME_ENV. One case a
-# compositor.
+# keyboard layout LAYOUT if given (the X server's, which each compositor takes over); sets
+# WL_OUTPUT, WL_SOCKET and XV_GAME_ENV. One case a compositor.
 wl_start_compositor() {
+    local layout=${1:-}
+    [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] ||
+        xv_fail "Qt's Wayland platform is not installed (scripts/setup test installs qt6-wayland)"
+    if [ -n "$layout" ]; then
+        command -v setxkbmap >/dev/null 2>&1 || xv_fail "'setxkbmap' is not installed (scripts/setup test installs x11-xkb-utils)"
+        setxkbmap -layout "$layout" 2>"$XV_TMP/setxkbmap.log" ||
+            xv_fail "setxkbmap -layout $layout failed: $(head -n1 "$XV_TMP/setxkbmap.log")"
+        setxkbmap -query | grep -q "^layout: *$layout\$" || xv_fail "the X server did not take layout $layout"
+    fi
+    xdotool mousemove --sync $((WL_WIDTH + 40)) $((WL_HEIGHT + 16)) ||
+        xv_fail "xdotool could not move the pointer off the compositor's output"
     case "$XV_DESKTOP" in
-        weston) wl_start_weston "$@" ;;
-        *) xv_fail "unknown Wayland compositor '$XV_DESKTOP' (expected weston)" ;;
+        weston) wl_start_weston ;;
+        mutter-wayland | kwin-wayland) dk_start_wayland "$XV_DESKTOP" "$layout" ;;
+        *) xv_fail "unknown Wayland compositor '$XV_DESKTOP' (expected weston, mutter-wayland or kwin-wayland)" ;;
     esac
 }
 
@@ -51,22 +64,10 @@ wl_weston_ready() {
 }
 
 # Starts weston on the Xvfb display (its output WL_WIDTH x WL_HEIGHT) and waits until its output
-# window is shown and its socket accepts clients; with a layout ("gr", "il"...) the X server's
-# keyboard gets that layout first, which weston's X11 back end takes over. Sets XV_GAME_ENV for
-# the game to run on it.
+# window is shown and its socket accepts clients. Sets XV_GAME_ENV for the game to run on it.
+# Called by wl_start_compositor, which has set the keyboard layout and moved the pointer away.
 wl_start_weston() {
-    local layout=${1:-}
     command -v weston >/dev/null 2>&1 || xv_fail "'weston' is not installed (scripts/setup test installs it)"
-    [ -n "$(find /usr/lib -path '*qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ] ||
-        xv_fail "Qt's Wayland platform is not installed (scripts/setup test installs qt6-wayland)"
-    if [ -n "$layout" ]; then
-        command -v setxkbmap >/dev/null 2>&1 || xv_fail "'setxkbmap' is not installed (scripts/setup test installs x11-xkb-utils)"
-        setxkbmap -layout "$layout" 2>"$XV_TMP/setxkbmap.log" ||
-            xv_fail "setxkbmap -layout $layout failed: $(head -n1 "$XV_TMP/setxkbmap.log")"
-        setxkbmap -query | grep -q "^layout: *$layout\$" || xv_fail "the X server did not take layout $layout"
-    fi
-    xdotool mousemove --sync $((WL_WIDTH + 40)) $((WL_HEIGHT + 16)) ||
-        xv_fail "xdotool could not move the pointer off weston's output"
     WL_SOCKET="velmora-wayland-$$"
     # No input method: weston's on-screen keyboard rose over the bottom of the output whenever a
     # text field had the focus, and took clicks meant for a window under it (it typed into the
@@ -218,20 +219,20 @@ wl_press() {
         xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
-# A left click at (X, Y) of weston's output.
+# A left click at (X, Y) of the compositor's output.
 wl_click() {
     xv_focus "$WL_OUTPUT"
     xdotool mousemove --sync --window "$WL_OUTPUT" "$1" "$2" click 1 2>"$XV_TMP/xdotool.log" ||
-        xv_fail "xdotool could not click at ($1, $2) of weston's output: $(head -n1 "$XV_TMP/xdotool.log")"
+        xv_fail "xdotool could not click at ($1, $2) of the compositor's output: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
-# Grabs weston's output into FILE.
+# Grabs the compositor's output into FILE.
 wl_shot() {
     xv_shot "$WL_OUTPUT" "$1"
 }
 
-# Prints "X Y" of the first pixel (in reading order) of weston's output in FILE that starts a
-# horizontal run of at least LENGTH pixels of the colour "R,G,B", or nothing when none does.
+# Prints "X Y" of the first pixel (in reading order) of the compositor's output in FILE that starts
+# a horizontal run of at least LENGTH pixels of the colour "R,G,B", or nothing when none does.
 wl_find_run() {
     local file=$1 colour=$2 length=$3
     xv_rgb "$file"
@@ -242,30 +243,31 @@ wl_find_run() {
         { run = 0 }'
 }
 
-# Sets WL_RUN to where a fresh grab of weston's output shows the run; false when it shows none.
+# Sets WL_RUN to where a fresh grab of the compositor's output shows the run; false when it shows
+# none.
 wl_run_found() {
     wl_shot "$1"
     WL_RUN=$(wl_find_run "$1" "$2" "$3")
     [ -n "$WL_RUN" ]
 }
 
-# Waits until weston's output shows a horizontal run of LENGTH pixels of colour "R,G,B" and
+# Waits until the compositor's output shows a horizontal run of LENGTH pixels of colour "R,G,B" and
 # prints "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
 wl_wait_run() {
     local file=$1 colour=$2 length=$3 what=$4
-    xv_wait_until "$XV_WAIT" "$what on weston's output" wl_run_found "$file" "$colour" "$length"
+    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_run_found "$file" "$colour" "$length"
     echo "$WL_RUN"
 }
 
-# The top-left corner of the main window's client area on weston's output, found from the board,
-# whose top row is one gray line of 500 pixels at (4, 36) of the client area.
+# The top-left corner of the main window's client area on the compositor's output, found from the
+# board, whose top row is one gray line of 500 pixels at (4, 36) of the client area.
 wl_main_origin() {
     local x y
     read -r x y < <(wl_wait_run "$XV_TMP/output.png" "128,128,128" 500 "the board")
     echo "$((x - 4)) $((y - 36))"
 }
 
-# True when a fresh grab of weston's output has the colour at (X, Y).
+# True when a fresh grab of the compositor's output has the colour at (X, Y).
 wl_pixel_is() {
     local got
     wl_shot "$XV_TMP/pixel.png"
@@ -275,8 +277,9 @@ wl_pixel_is() {
     [ "$got" = "$3" ]
 }
 
-# Waits until the pixel (X, Y) of weston's output has the colour "R,G,B"; fails after XV_WAIT s.
+# Waits until the pixel (X, Y) of the compositor's output has the colour "R,G,B"; fails after
+# XV_WAIT s.
 wl_wait_pixel() {
     local x=$1 y=$2 colour=$3 what=$4
-    xv_wait_until "$XV_WAIT" "$what: ($x, $y) of weston's output to be $colour" wl_pixel_is "$x" "$y" "$colour"
+    xv_wait_until "$XV_WAIT" "$what: ($x, $y) of the compositor's output to be $colour" wl_pixel_is "$x" "$y" "$colour"
 }

@@ -21,13 +21,13 @@ XV_GAME_ENV=(${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"})
 XV_CONVERT=/usr/bin/convert
 XV_IMPORT=/usr/bin/import
 
-xv_log() { echo "$(basename "$0")${XV_DESKTOP:+ [$XV_DESKTOP]}: $*" >&2; }
+xv_log() { echo "$(basename "$0")${XV_DESKTOP:+ [$XV_DESKTOP${XV_CASE:+, $XV_CASE}]}: $*" >&2; }
 
 # Ends the test as failed with a one-line reason.
 xv_fail() {
     XV_FAILED=1
     # To stderr: a failure inside $(...) must still be seen.
-    echo "FAIL: $*" >&2
+    echo "FAIL${XV_DESKTOP:+ [$XV_DESKTOP${XV_CASE:+, $XV_CASE}]}: $*" >&2
     # The whole screen as it was, to see what went wrong.
     if [ -n "$XV_XVFB_PID" ] && [ -d "$XV_TMP" ]; then
         "$XV_IMPORT" -window root "$XV_TMP/failed-screen.png" 2>/dev/null || true
@@ -48,7 +48,7 @@ xv_pass() {
         XV_GAME_PID=""
         [ "$rc" -eq 0 ] || xv_fail "the game ended with exit code $rc"
     fi
-    echo "PASS${XV_DESKTOP:+ [$XV_DESKTOP]}: $*"
+    echo "PASS${XV_DESKTOP:+ [$XV_DESKTOP${XV_CASE:+, $XV_CASE}]}: $*"
     exit 0
 }
 

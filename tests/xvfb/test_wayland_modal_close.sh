@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# On GNOME's and KDE's Wayland (mutter, KWin) a close of the main window while a box or the winner
+# dialog is open is ignored, as on X11, where neither desktop offers it: the game goes on, and the
+# record is written once the dialog is confirmed. Both compositors send the main window
+# xdg_toplevel.close while the game waits on the dialog: KWin from the close button it draws on
+# the main window's title bar, mutter from Alt+F4 once a click has given the main window the
+# keyboard. Two cases, one run each (CLOSE_CASE names one):
+# - the winner dialog open: the close must not end the game (before this it ended with exit
+#   code 0 and the record was lost);
+# - the game-over box open: the main window and the box must stay; Return on the box opens the
+#   winner dialog over the main window (before this both windows vanished, the dialog came up
+#   alone, and after it the game ran on with no window).
+# desktops: mutter-wayland kwin-wayland
+# shellcheck source-path=SCRIPTDIR
+# shellcheck disable=SC2317 # conditions are called through xv_wait_until
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
+xv_each_case CLOSE_CASE "dialog box" "$@"
+xv_init "$@"
+# shellcheck disable=SC2119 # the X server's own keyboard layout
+wl_start_compositor
+# The caption the game draws on its box and dialog (the highlight colour).
+CAPTION="48,140,198"
+
+# Starts the game on a table whose record for poison every 5 moves (the default) is -1, so that
+# any finished game beats it; waits for the main window.
+start_game() {
+    DIR=$(xv_play_dir)
+    xv_write_records "$DIR" "13=-1" "14=Прежний"
+    xv_launch "$DIR"
+    wl_wait_ready "Velmora v1.0"
+    MAIN=$WL_TOPLEVEL
+    read -r MX MY < <(wl_main_origin)
+}
+
+# Asks the compositor to close the main window as its player would, and waits until the game has
+# been told (xdg_toplevel.close). KWin: its close button, at the right end of the title bar it
+# draws above the client area (Breeze: 18 px from the right edge, 19 px above the client).
+# mutter: a click on the board (far from where mutter puts the dialogs), then Alt+F4.
+close_main() {
+    local from
+    from=$(wl_lines)
+    case "$XV_DESKTOP" in
+        kwin-wayland) wl_click $((MX + 489)) $((MY - 19)) ;;
+        mutter-wayland)
+            wl_click $((MX + 40)) $((MY + 440))
+            wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$MAIN" | cut -d' ' -f2)," "$from" >/dev/null
+            wl_press alt+F4
+            ;;
+    esac
+    wl_wait_line "$MAIN.close()" "$from" >/dev/null
+}
+
+# Sets STATE to how things stand, for a failure message (in the test's own shell: it reaps the
+# game when it has ended).
+state() {
+    local main="main window open" game=running
+    [ "$(wl_count "-> $MAIN.destroy()")" = 0 ] || main="main window closed"
+    if ! xv_game_alive; then
+        wl_wait_exit
+        game="ended with exit code $WL_EXIT"
+    fi
+    STATE="$main, game $game, players.dat line 14 '$(xv_records_line "$DIR" 14)'"
+}
+
+# Waits for the winner dialog (after line FROM), clicks its name field (the keyboard may have gone
+# to the main window), types NAME and Enter, and waits until players.dat holds it; fails with
+# what happened otherwise.
+confirm_dialog() {
+    local from=$1 name=$2 what=$3 cx cy
+    wl_wait_ready "Победитель!" "$from"
+    read -r cx cy < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 138 "the winner dialog's caption")
+    wl_click $((cx + 60)) $((cy + 38))
+    wl_press ctrl+a "${name:0:1}" "${name:1:1}" "${name:2:1}" Return
+    xv_poll_until "$XV_WAIT" saved "$name" || true
+    [ "$(xv_records_line "$DIR" 14)" != "$name" ] || return 0
+    state
+    xv_fail "$what; then the name typed into the winner dialog was not saved ($STATE)"
+}
+
+# Succeeds once players.dat holds NAME as the holder of the record on line 14; also (so that the
+# wait ends and the failure says what happened) once the game has ended without it.
+saved() {
+    [ "$(xv_records_line "$DIR" 14)" = "$1" ] || ! xv_game_alive
+}
+
+# Checks that the game still runs with its main window open.
+assert_main_open() {
+    local what=$1
+    state
+    [ "$(wl_count "-> $MAIN.destroy()")" = 0 ] || xv_fail "$what closed the main window ($STATE)"
+    xv_game_alive || xv_fail "$what ended the game ($STATE)"
+}
+
+# --- the winner dialog open: Esc ends a game at once (score 0), the dialog opens.
+if [ "$CLOSE_CASE" = dialog ]; then
+start_game
+from=$WL_READY
+wl_press Return Escape
+wl_wait_ready "Победитель!" "$from"
+close_main
+assert_main_open "a close of the main window with the winner dialog open"
+confirm_dialog "$from" Kim "a close of the main window with the winner dialog open"
+assert_main_open "the dialog confirmed after a close of the main window"
+xv_pass "the winner dialog open: the close was ignored, the record saved"
+fi
+
+# --- the game-over box open: Enter starts a game, the snake runs into the right wall.
+start_game
+from=$WL_READY
+wl_press Return
+XV_WAIT=$((XV_WAIT * 3)) wl_wait_ready "Velmora" "$from"
+box=$WL_TOPLEVEL
+close_main
+assert_main_open "a close of the main window with the game-over box open"
+state
+[ "$(wl_count "-> $box.destroy()")" = 0 ] || xv_fail "a close of the main window closed the game-over box ($STATE)"
+# Back to the box (the click on mutter gave the main window the keyboard): a click on its caption.
+read -r bx by < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 100 "the game-over box's caption")
+from=$(wl_lines)
+wl_click $((bx + 20)) $((by + 8))
+wl_press Return
+wl_wait_closed "$box" "$from"
+confirm_dialog "$from" Ann "a close of the main window with the game-over box open"
+assert_main_open "the box and the dialog answered after a close of the main window"
+xv_pass "the game-over box open: the close was ignored, box and dialog answered, the record saved"
