@@ -26,8 +26,10 @@ enum class WindowKind {
 //   frame on the main window's frame, a box's frame on the available area of the monitor that
 //   holds the centre of the main window's frame (the primary one while the main window is not
 //   shown). On X11 the frame is the window manager's (_NET_FRAME_EXTENTS), asked for before
-//   the window is mapped and never waited for: a window placed by an older guess is moved once
-//   when its frame comes. On Wayland the compositor places the window.
+//   the window is mapped; a window goes by the last frame seen in this run and is moved once
+//   if its own differs when it comes. Only the first window of a run, with no frame seen
+//   before it, waits for the manager's answer, 250 ms at the most, with the event loop running
+//   for everything but the player's input. On Wayland the compositor places the window.
 // - the normal state and the size limits, kept against maximise and full screen
 //   (desktop/normalstate.h);
 // - on Wayland a caption bar of the game's own instead of Qt's (desktop/caption.h): the main

@@ -6,10 +6,12 @@
 #include "desktop/x11.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -95,12 +97,36 @@ private:
         QMargins frame = frameof(m_window);
         m_awaiting = false;
         if (!plausible(frame) && x11::managerRuns()) {
-            frame = x11::frameExtents(m_window).value_or(lastframe);
+            std::optional<QMargins> told = x11::frameExtents(m_window);
+            if (!told && lastframe.isNull())
+                told = firstanswer();
+            frame = told.value_or(lastframe);
             m_assumed = frame;
             m_awaiting = true;
         }
         placeframe(m_window, frame, m_centre);
     }
+
+    // The first window of a run has no frame seen before it to go by: it waits for the
+    // manager's answer to the request made when it was handed over, as long as kFirstAnswer at
+    // the most, with the event loop running (but for the player's input), so that it opens
+    // where it stays. A manager that does not offer the request is not waited for.
+    std::optional<QMargins> firstanswer() {
+        x11::Notifier* notifier = x11::notifier();
+        if (!notifier || !x11::offersFrameRequest())
+            return std::nullopt;
+        if (std::optional<QMargins> told = x11::frameExtents(m_window))
+            return told;
+        QEventLoop loop;
+        QTimer::singleShot(kFirstAnswer, &loop, &QEventLoop::quit);
+        QObject::connect(notifier, &x11::Notifier::frameExtentsChanged, &loop, [this, &loop] {
+            if (x11::frameExtents(m_window))
+                loop.quit();
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return x11::frameExtents(m_window);
+    }
+    static constexpr int kFirstAnswer = 250; // ms
 
     // The manager has set the window's frame: the window is moved when it was placed by
     // another.

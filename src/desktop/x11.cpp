@@ -265,6 +265,15 @@ QWindow* probefor(QWidget* window) {
 } // namespace
 #endif
 
+bool offersFrameRequest() {
+#ifdef VELMORA_X11
+    Desktop* d = desktop();
+    return d && d->offersFrameRequest();
+#else
+    return false;
+#endif
+}
+
 void requestFrameExtents(QWidget* window) {
 #ifdef VELMORA_X11
     Desktop* d = desktop();

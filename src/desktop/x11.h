@@ -20,6 +20,10 @@ bool available();
 // property change, the check window's destruction). False on every other platform.
 bool managerRuns();
 
+// True when the window manager offers to tell the frame of a window before it is mapped
+// (_NET_REQUEST_FRAME_EXTENTS in the root's _NET_SUPPORTED). False without a manager and off X11.
+bool offersFrameRequest();
+
 // Asks the window manager for the frame it will draw around the window
 // (_NET_REQUEST_FRAME_EXTENTS), when it offers the request: about the window's native window
 // once it exists, before that about a stand-in of the same flags and size limits that is never
