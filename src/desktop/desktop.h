@@ -30,7 +30,7 @@ enum class WindowKind {
 //   if its own differs when it comes. Only the first window of a run, with no frame seen
 //   before it, waits for the manager's answer, 250 ms at the most, with the event loop running
 //   for everything but the player's input; a manager that cannot answer before the window is
-//   mapped (KWin) places the first window itself, its frame centred on its active monitor. On
+//   mapped (KWin) places the first window on a single monitor itself, its frame centred. On
 //   Wayland the compositor places the window.
 // - the normal state and the size limits, kept against maximise and full screen
 //   (desktop/normalstate.h);

@@ -107,10 +107,14 @@ private:
     // _NET_REQUEST_FRAME_EXTENTS) places the first window of a run itself, with no frame seen
     // before it to go by: asked for no position, KWin centres the frame on the work area of its
     // active monitor (its default placement, Centered). Placed by its client area instead, the
-    // window would be moved by half its title bar once the frame came.
+    // window would be moved by half its title bar once the frame came. Only on a single monitor,
+    // and for a window centred on it: KWin's active monitor need not be the primary one.
     bool managerplaces() {
-        return lastframe.isNull() && !plausible(frameof(m_window)) && x11::managerRuns() &&
-               !x11::offersFrameRequest() && !x11::frameExtents(m_window);
+        if (!lastframe.isNull() || plausible(frameof(m_window)) ||
+            QGuiApplication::screens().size() != 1 ||
+            (m_centre == Centre::MainWindow && shownmain(m_window)))
+            return false;
+        return x11::managerRuns() && !x11::offersFrameRequest() && !x11::frameExtents(m_window);
     }
 
     // Called from the window's show event, once its size is final and before the window

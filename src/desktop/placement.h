@@ -18,8 +18,8 @@ enum class Centre {
 // manager has answered to desktop::x11::requestFrameExtents, or else the last frame seen in
 // this run; if the real one differs, the window is moved once when the manager sets it. A
 // manager that cannot tell a frame before the window is mapped (KWin) places the first window
-// of a run itself (KWin centres its frame). Without a window manager the frame is the client
-// area. On Wayland the compositor places windows.
+// of a run on a single monitor itself (KWin centres its frame). Without a window manager the frame
+// is the client area. On Wayland the compositor places windows.
 void placeAtOpenings(QWidget* window, Centre centre);
 
 } // namespace desktop
