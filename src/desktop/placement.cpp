@@ -108,7 +108,8 @@ private:
     // before it to go by: asked for no position, KWin centres the frame on the work area of its
     // active monitor (its default placement, Centered). Placed by its client area instead, the
     // window would be moved by half its title bar once the frame came. Only on a single monitor,
-    // and for a window centred on it: KWin's active monitor need not be the primary one.
+    // and for a window centred on it: KWin centres on a monitor of its own choosing, not
+    // always the primary one (on a split Xvfb screen, on the whole screen).
     bool managerplaces() {
         if (!lastframe.isNull() || plausible(frameof(m_window)) ||
             QGuiApplication::screens().size() != 1 ||
