@@ -85,12 +85,39 @@ protected:
         // message box does); the window is placed after it, before the window system maps it.
         // This filter is the window's first, so the last to be asked: nothing after it misses
         // the event.
+        const bool manager = managerplaces();
+        // A dialog's own show handler centres it on its parent or screen, by its client area,
+        // unless it was moved: it is marked as moved for that handler only, as the dialog
+        // itself unmarks its own centring (it is no position the program asks for).
+        const bool moved = m_window->testAttribute(Qt::WA_Moved);
+        if (manager)
+            m_window->setAttribute(Qt::WA_Moved, true);
         static_cast<QObject*>(m_window)->event(event);
-        place();
+        if (manager && !moved)
+            m_window->setAttribute(Qt::WA_Moved, false);
+        if (manager)
+            m_awaiting = false;
+        else
+            place();
         return true;
     }
 
 private:
+    // A window manager that cannot tell the frame before the window is mapped (KWin offers no
+    // _NET_REQUEST_FRAME_EXTENTS) places the first window of a run itself, with no frame seen
+    // before it to go by: asked for no position, KWin centres the frame on the work area of its
+    // active monitor (its default placement, Centered). Placed by its client area instead, the
+    // window would be moved by half its title bar once the frame came. Only on a single monitor,
+    // and for a window centred on it: KWin centres on a monitor of its own choosing, not
+    // always the primary one (on a split Xvfb screen, on the whole screen).
+    bool managerplaces() {
+        if (!lastframe.isNull() || plausible(frameof(m_window)) ||
+            QGuiApplication::screens().size() != 1 ||
+            (m_centre == Centre::MainWindow && shownmain(m_window)))
+            return false;
+        return x11::managerRuns() && !x11::offersFrameRequest() && !x11::frameExtents(m_window);
+    }
+
     // Called from the window's show event, once its size is final and before the window
     // system shows it: the window opens where it stays.
     void place() {

@@ -16,8 +16,10 @@ enum class Centre {
 // (title bar and borders as the window manager draws them), not by its client area. The frame
 // is the one the window system reports; before the window is first framed, the one the window
 // manager has answered to desktop::x11::requestFrameExtents, or else the last frame seen in
-// this run; if the real one differs, the window is moved once when the manager sets it. Without
-// a window manager the frame is the client area. On Wayland the compositor places windows.
+// this run; if the real one differs, the window is moved once when the manager sets it. A
+// manager that cannot tell a frame before the window is mapped (KWin) places the first window
+// of a run on a single monitor itself (KWin centres its frame). Without a window manager the frame
+// is the client area. On Wayland the compositor places windows.
 void placeAtOpenings(QWidget* window, Centre centre);
 
 } // namespace desktop

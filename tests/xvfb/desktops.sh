@@ -339,6 +339,10 @@ xv_watch_frames() {
 # Prints the positions "X,Y" the X server gave the top-level window that holds window ID (its
 # frame), one a line: first where it was when it was mapped (its latest position before the
 # MapNotify), then every later position it was moved to. Needs xv_watch_frames first.
+# Positions count from the first at which the frame has the size it keeps: mutter and KWin map
+# their frame window before they give it its size, which shows nothing of it (mutter maps it at
+# the client's own place and size and then grows it round the client, which stays where it is;
+# KWin maps it 1 x 1 at 0,0 and then gives it its place).
 xv_frame_positions() {
     local id=$1 top parent root
     root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
@@ -354,15 +358,19 @@ xv_frame_positions() {
     awk -v RS= -v w="$top" '
         { gsub(/\n/, " ") }
         index($0, "window " w ",") == 0 && index($0, "window " w " ") == 0 { next }
-        /^CreateNotify/ { mapped = 0; out = "" }
+        /^CreateNotify/ { mapped = 0; n = 0 }
         /^(Create|Configure)Notify/ {
             if (!match($0, /\([-0-9]+,[-0-9]+\)/)) next
-            at = substr($0, RSTART + 1, RLENGTH - 2)
-            if (mapped && at != last) out = out at "\n"
-            last = at
+            last = substr($0, RSTART + 1, RLENGTH - 2)
+            match($0, /width [0-9]+, height [0-9]+/)
+            size = substr($0, RSTART, RLENGTH)
+            if (mapped) { n++; at[n] = last; of[n] = size }
         }
-        /^MapNotify/ && !mapped { mapped = 1; out = out last "\n" }
-        END { printf "%s", out }' "$XV_TMP/frames.log"
+        /^MapNotify/ && !mapped { mapped = 1; n = 1; at[1] = last; of[1] = size }
+        END {
+            for (i = 1; i <= n && of[i] != of[n]; i++) {}
+            for (; i <= n; i++) if (!shown || at[i] != prev) { print at[i]; prev = at[i]; shown = 1 }
+        }' "$XV_TMP/frames.log"
 }
 
 # Checks that a window appeared where it stays: since it was mapped the X server has not

@@ -5,7 +5,10 @@
 # its size (minimum = maximum) and the window manager then offers no maximize and no resize; the
 # winner dialog asks for a title bar without buttons; the window has its icon. Each window appears
 # where it stays: the X server never moves it after it is mapped, not even the first window of a
-# run, whose frame the game has seen no example of.
+# run, whose frame the game has seen no example of. KWin, which cannot tell a frame before the
+# window is mapped, places the first window of a run itself (its own centring, which the game
+# leaves to it by asking for no position); mutter and KWin map their frame window before they give
+# it its size (xv_frame_positions counts from the size the frame keeps).
 # desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Two monitors side by side on one screen, under openbox, with the pointer resting on the right
-# one: the start-up question opens centred on the primary (left) monitor, the main window too,
-# and every box over the main window (the error report, the game-over box) centres on the
-# monitor the main window is on; moved to the right monitor, the main window takes its boxes
-# with it, wherever the pointer is.
-# desktops: openbox
+# Two monitors side by side on one screen, under openbox and KWin, with the pointer resting on
+# the right one: the start-up question opens centred on the primary (left) monitor, the main
+# window too, and every box over the main window (the error report, the game-over box) centres on
+# the monitor the main window is on; moved to the right monitor, the main window takes its boxes
+# with it, wherever the pointer is. Under KWin the first window is the game's to place, not
+# KWin's: KWin centres on a monitor of its own, here Xvfb's one output, both halves wide (with
+# more than one monitor the game asks for its position). Not under mutter: it takes its
+# monitors from the X server's outputs, and makes Xvfb's one output, both halves wide, the primary
+# monitor, so that the game centres its first windows on the whole screen.
+# desktops: openbox kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 XV_SCREEN=2560x1024x24
