@@ -49,8 +49,12 @@ dragged() {
 }
 xv_wait_until "$XV_WAIT" "the winner dialog's caption at $want after the drag" dragged
 
-# The compositor's minimise shortcut, with the dialog holding the keyboard (the drag gave it to
-# the dialog); the main window and its dialog go.
+# The compositor's minimise shortcut, with the dialog holding the keyboard (the drag left it with
+# the dialog). Both compositors minimise the dialog alone (it is a window of its own to them, the
+# main window its parent) and give the keyboard to the main window, which the game hands on to
+# the dialog: KWin shows the dialog again at once; mutter refuses that activation as it does after
+# a click on the main window (test_wayland_modal_keyboard), and the dialog stays minimised until
+# Alt+Tab.
 dialog_has_keyboard() {
     local last
     last=$(grep -E 'wl_keyboard@[0-9]+[.](enter|leave)[(]' "$XV_GAME_LOG" | tail -n1)
@@ -61,36 +65,35 @@ dialog_has_keyboard() {
     esac
 }
 xv_wait_until "$XV_WAIT" "the winner dialog to hold the keyboard" dialog_has_keyboard
+from=$(wl_lines)
 case "$XV_DESKTOP" in
     mutter-wayland) wl_press super+h ;;
     kwin-wayland) wl_press super+Next ;;
 esac
-# Both desktops hide the dialog with its main window.
+wl_wait_match "wl_keyboard@[0-9]+[.]leave[(][0-9]+, ${dialog_surface}[)]" "$from" >/dev/null
+
+# Alt+Tab brings the game back: the dialog has the keyboard again and is shown where it was,
+# above the main window.
+from=$(wl_lines)
+wl_press alt+Tab
 output_shows() {
     wl_shot "$XV_TMP/output.png"
     board=$(wl_find_run "$XV_TMP/output.png" "128,128,128" 500)
     at=$(wl_find_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" "$bar")
-    XV_SEEN="shown: ${board:+the main window }${at:+the winner dialog}"
+    shown="shown: ${board:+the main window }${at:+the winner dialog at $at}"
 }
-gone() {
-    output_shows
-    [ -z "$board" ] && [ -z "$at" ]
-}
-xv_wait_until "$XV_WAIT" "the main window and the dialog to go after the minimise button" gone
-
-# Alt+Tab brings the game back: the dialog gets the keyboard again and is shown where it was.
-# mutter brings the main window back with it; KWin brings the dialog alone, the main window
-# staying minimised (the dialog in the player's reach all the same).
-from=$(wl_lines)
-wl_press alt+Tab
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 back() {
     output_shows
-    [ "$XV_DESKTOP" != mutter-wayland ] || [ -n "$board" ]
+    dialog_has_keyboard || true
+    XV_SEEN="$shown; $XV_SEEN"
+    [ -n "$board" ] && [ "$at" = "$want" ] && dialog_has_keyboard
 }
-xv_wait_until "$XV_WAIT" "the main window to come back with Alt+Tab" back
+if ! xv_poll_until "$XV_WAIT" back; then
+    back || true
+    xv_fail "after the dialog was minimised and Alt+Tab pressed the winner dialog is not above the main window with the keyboard: its caption is not at $want or the keyboard is elsewhere ($XV_SEEN)"
+fi
 xv_settled_shot "$WL_OUTPUT" "$XV_TMP/back.png"
 at=$(wl_find_bar "$XV_TMP/back.png" "$WL_CAPTION_COLOURS" "$bar")
 [ "$at" = "$want" ] ||
-    xv_fail "after the main window was minimised and Alt+Tab pressed the winner dialog is not above it: its caption is not at $want (found: '${at:-none}'; the dialog has the keyboard)"
-xv_pass "the winner dialog stayed above the main window after minimise and Alt+Tab"
+    xv_fail "after the dialog was minimised and Alt+Tab pressed the winner dialog is not above the main window: its caption is not at $want (found: '${at:-none}')"
+xv_pass "the winner dialog stayed above the main window, with the keyboard, after minimise and Alt+Tab"
