@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # On GNOME's and KDE's Wayland (mutter, KWin) a close of the main window while a box or the winner
 # dialog is open is ignored, as on X11, where neither desktop offers it: the game goes on, and the
-# record is written once the dialog is confirmed. Both compositors send the main window
-# xdg_toplevel.close while the game waits on the dialog: KWin from the close button it draws on
-# the main window's title bar, mutter from Alt+F4 once a click has given the main window the
-# keyboard. Two cases, one run each (CLOSE_CASE names one):
+# record is written once the dialog is confirmed. The close as each compositor offers it while the
+# game waits on the dialog: mutter sends the main window xdg_toplevel.close at Alt+F4 once a
+# click has given the main window the keyboard. KWin no longer draws a title bar on the main
+# window (the game draws its own caption on a frameless window) and hands the keyboard back to
+# the dialog, which the game activates after a click on the main window: there the close the
+# player is offered is the close button of the game's own caption on the main window, whose
+# input Qt drops while the dialog is modal (as on X11, where the main window cannot be used
+# while a box is open). Two cases, one run each (CLOSE_CASE names one):
 # - the winner dialog open: the close must not end the game (before this it ended with exit
 #   code 0 and the record was lost);
 # - the game-over box open: the main window and the box must stay; Return on the box opens the
@@ -19,8 +23,6 @@ xv_each_case CLOSE_CASE "dialog box" "$@"
 xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
-# The caption the game draws on its box and dialog (the highlight colour).
-CAPTION="48,140,198"
 
 # Starts the game on a table whose record for poison every 5 moves (the default) is -1, so that
 # any finished game beats it; waits for the main window.
@@ -33,22 +35,29 @@ start_game() {
     read -r MX MY < <(wl_main_origin)
 }
 
-# Asks the compositor to close the main window as its player would, and waits until the game has
-# been told (xdg_toplevel.close). KWin: its close button, at the right end of the title bar it
-# draws above the client area (Breeze: 18 px from the right edge, 19 px above the client).
-# mutter: a click on the board (far from where mutter puts the dialogs), then Alt+F4.
+# Closes the main window as its player can. mutter: a click on the board (far from where mutter
+# puts the dialogs), then Alt+F4; waits until the game has been told (xdg_toplevel.close). KWin:
+# a click on the close button of the game's caption on the main window (its right end: 16 x 14
+# pixels, 4 px from the window's right edge, 3 px below its top; the client area starts 22 px
+# below that top); waits until the game has got the click (the button released on the main
+# window's surface).
 close_main() {
-    local from
+    local from main_surface
     from=$(wl_lines)
+    main_surface=$(wl_surfaces_of "$MAIN" | cut -d' ' -f2)
     case "$XV_DESKTOP" in
-        kwin-wayland) wl_click $((MX + 489)) $((MY - 19)) ;;
+        kwin-wayland)
+            wl_click $((MX + 497)) $((MY - 10))
+            wl_wait_match "wl_pointer@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
+            wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
+            ;;
         mutter-wayland)
             wl_click $((MX + 40)) $((MY + 440))
-            wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$MAIN" | cut -d' ' -f2)," "$from" >/dev/null
+            wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
             wl_press alt+F4
+            wl_wait_line "$MAIN.close()" "$from" >/dev/null
             ;;
     esac
-    wl_wait_line "$MAIN.close()" "$from" >/dev/null
 }
 
 # Sets STATE to how things stand, for a failure message (in the test's own shell: it reaps the
@@ -69,7 +78,7 @@ state() {
 confirm_dialog() {
     local from=$1 name=$2 what=$3 cx cy
     wl_wait_ready "Победитель!" "$from"
-    read -r cx cy < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 138 "the winner dialog's caption")
+    read -r cx cy < <(wl_wait_caption "$WL_XDG_SURFACE" "the winner dialog's caption")
     wl_click $((cx + 60)) $((cy + 38))
     wl_press ctrl+a "${name:0:1}" "${name:1:1}" "${name:2:1}" Return
     xv_poll_until "$XV_WAIT" saved "$name" || true
@@ -111,12 +120,13 @@ from=$WL_READY
 wl_press Return
 XV_WAIT=$((XV_WAIT * 3)) wl_wait_ready "Velmora" "$from"
 box=$WL_TOPLEVEL
+box_xdg=$WL_XDG_SURFACE
 close_main
 assert_main_open "a close of the main window with the game-over box open"
 state
 [ "$(wl_count "-> $box.destroy()")" = 0 ] || xv_fail "a close of the main window closed the game-over box ($STATE)"
 # Back to the box (the click on mutter gave the main window the keyboard): a click on its caption.
-read -r bx by < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 100 "the game-over box's caption")
+read -r bx by < <(wl_wait_caption "$box_xdg" "the game-over box's caption")
 from=$(wl_lines)
 wl_click $((bx + 20)) $((by + 8))
 wl_press Return

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # On GNOME's and KDE's Wayland (mutter, KWin) the winner dialog stays above the main window when
-# the player minimises the main window from its title bar and brings it back with Alt+Tab: the
-# dialog the game waits on is never hidden behind it. The dialog is first dragged by its caption
-# over the middle of the board (mutter puts it in a corner of the screen, away from the main
-# window), so that a main window above it would cover it. The minimise button is the one the
-# desktop shows on the main window: Qt's title bar on mutter, the one KWin draws on KWin. Before
-# this, on mutter, the main window came back above the dialog and covered it (the dialog had the
-# keyboard, out of sight). KWin's Alt+Tab brings back the dialog alone, the main window staying
-# minimised: there the check is that the dialog is shown where it was.
+# the player minimises the game and brings it back with Alt+Tab: the dialog the game waits on is
+# never hidden behind it. The dialog is first dragged by its caption over the middle of the board
+# (mutter puts it in a corner of the screen, away from the main window), so that a main window
+# above it would cover it. The minimise is the compositor's own shortcut (mutter Super+H, KWin
+# Meta+PgDown), on the window that has the keyboard: the dialog. The main window's caption is the
+# game's, and Qt drops its input while the dialog is modal (as on X11, where the main window
+# cannot be used while a box is open): its minimise button does nothing then. Before this, on
+# mutter, the main window came back above the dialog and covered it (the dialog had the keyboard,
+# out of sight). KWin's Alt+Tab brings back the dialog alone, the main window staying minimised:
+# there the check is that the dialog is shown where it was.
 # desktops: mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 # shellcheck disable=SC2317 # the conditions below are called through xv_wait_until
@@ -16,22 +18,23 @@ source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
-CAPTION="48,140,198"
 
 dir=$(xv_play_dir)
 xv_write_records "$dir" "13=-1" "14=Прежний"
 xv_launch "$dir"
 wl_wait_ready "Velmora v1.0"
-main=$WL_TOPLEVEL
 read -r mx my < <(wl_main_origin)
 from=$WL_READY
 wl_press Return Escape
 wl_wait_ready "Победитель!" "$from"
 dialog=$WL_TOPLEVEL
+dialog_xdg=$WL_XDG_SURFACE
 dialog_surface=$WL_SURFACE
+# The dialog's caption bar: as wide as the dialog less its border.
+bar=$(($(wl_window_width "$dialog_xdg") - 4))
 
 # Drags the dialog by its caption until its caption's left end is at (mx + 170, my + 190).
-read -r cx cy < <(wl_wait_run "$XV_TMP/output.png" "$CAPTION" 138 "the winner dialog's caption")
+read -r cx cy < <(wl_wait_caption "$dialog_xdg" "the winner dialog's caption")
 want="$((mx + 170)) $((my + 190))"
 from=$(wl_lines)
 xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1 || xv_fail "xdotool could not press on the caption"
@@ -40,47 +43,57 @@ xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((mx + 200)
     xv_fail "xdotool could not drag the caption"
 dragged() {
     wl_shot "$XV_TMP/output.png"
-    at=$(wl_find_run "$XV_TMP/output.png" "$CAPTION" 138)
+    at=$(wl_find_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" "$bar")
     XV_SEEN="its caption's left end is at '$at'"
     [ "$at" = "$want" ]
 }
 xv_wait_until "$XV_WAIT" "the winner dialog's caption at $want after the drag" dragged
 
-# The main window's minimise button; the main window and its dialog go.
-case "$XV_DESKTOP" in
-    mutter-wayland) button=$((mx + 447)),$((my - 15)) ;; # Qt's title bar: 23 px left of maximise
-    kwin-wayland) button=$((mx + 459)),$((my - 19)) ;;   # Breeze: 30 px left of close
-esac
+# The compositor's minimise shortcut, with the dialog holding the keyboard (the drag left it with
+# the dialog). Both compositors minimise the dialog alone (it is a window of its own to them, the
+# main window its parent) and give the keyboard to the main window, which the game hands on to
+# the dialog: KWin shows the dialog again at once; mutter refuses that activation as it does after
+# a click on the main window (test_wayland_modal_keyboard), and the dialog stays minimised until
+# Alt+Tab.
+dialog_has_keyboard() {
+    local last
+    last=$(grep -E 'wl_keyboard@[0-9]+[.](enter|leave)[(]' "$XV_GAME_LOG" | tail -n1)
+    XV_SEEN="the last keyboard event: '${last:-none}'"
+    case "$last" in
+        *".enter("*", $dialog_surface, "*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+xv_wait_until "$XV_WAIT" "the winner dialog to hold the keyboard" dialog_has_keyboard
 from=$(wl_lines)
-wl_click "${button%,*}" "${button#*,}"
-# Qt's button asks the compositor (set_minimized); KWin's minimises the window by itself.
-[ "$XV_DESKTOP" != mutter-wayland ] || wl_wait_line "-> $main.set_minimized()" "$from" >/dev/null
-# Both desktops hide the dialog with its main window.
+case "$XV_DESKTOP" in
+    mutter-wayland) wl_press super+h ;;
+    kwin-wayland) wl_press super+Next ;;
+esac
+wl_wait_match "wl_keyboard@[0-9]+[.]leave[(][0-9]+, ${dialog_surface}[)]" "$from" >/dev/null
+
+# Alt+Tab brings the game back: the dialog has the keyboard again and is shown where it was,
+# above the main window.
+from=$(wl_lines)
+wl_press alt+Tab
 output_shows() {
     wl_shot "$XV_TMP/output.png"
     board=$(wl_find_run "$XV_TMP/output.png" "128,128,128" 500)
-    at=$(wl_find_run "$XV_TMP/output.png" "$CAPTION" 138)
-    XV_SEEN="shown: ${board:+the main window }${at:+the winner dialog}"
+    at=$(wl_find_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" "$bar")
+    shown="shown: ${board:+the main window }${at:+the winner dialog at $at}"
 }
-gone() {
-    output_shows
-    [ -z "$board" ] && [ -z "$at" ]
-}
-xv_wait_until "$XV_WAIT" "the main window and the dialog to go after the minimise button" gone
-
-# Alt+Tab brings the game back: the dialog gets the keyboard again and is shown where it was.
-# mutter brings the main window back with it; KWin brings the dialog alone, the main window
-# staying minimised (the dialog in the player's reach all the same).
-from=$(wl_lines)
-wl_press alt+Tab
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 back() {
     output_shows
-    [ "$XV_DESKTOP" != mutter-wayland ] || [ -n "$board" ]
+    dialog_has_keyboard || true
+    XV_SEEN="$shown; $XV_SEEN"
+    [ -n "$board" ] && [ "$at" = "$want" ] && dialog_has_keyboard
 }
-xv_wait_until "$XV_WAIT" "the main window to come back with Alt+Tab" back
+if ! xv_poll_until "$XV_WAIT" back; then
+    back || true
+    xv_fail "after the dialog was minimised and Alt+Tab pressed the winner dialog is not above the main window with the keyboard: its caption is not at $want or the keyboard is elsewhere ($XV_SEEN)"
+fi
 xv_settled_shot "$WL_OUTPUT" "$XV_TMP/back.png"
-at=$(wl_find_run "$XV_TMP/back.png" "$CAPTION" 138)
+at=$(wl_find_bar "$XV_TMP/back.png" "$WL_CAPTION_COLOURS" "$bar")
 [ "$at" = "$want" ] ||
-    xv_fail "after the main window was minimised and Alt+Tab pressed the winner dialog is not above it: its caption is not at $want (found: '${at:-none}'; the dialog has the keyboard)"
-xv_pass "the winner dialog stayed above the main window after minimise and Alt+Tab"
+    xv_fail "after the dialog was minimised and Alt+Tab pressed the winner dialog is not above the main window: its caption is not at $want (found: '${at:-none}')"
+xv_pass "the winner dialog stayed above the main window, with the keyboard, after minimise and Alt+Tab"

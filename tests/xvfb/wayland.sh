@@ -283,3 +283,57 @@ wl_wait_pixel() {
     local x=$1 y=$2 colour=$3 what=$4
     xv_wait_until "$XV_WAIT" "$what: ($x, $y) of the compositor's output to be $colour" wl_pixel_is "$x" "$y" "$colour"
 }
+
+# Caption colours of the game's windows on Wayland (the palette's highlight while the window is
+# active, its dark shade while not), for wl_find_bar.
+WL_CAPTION_COLOURS="48,140,198|159,159,159"
+
+# Like wl_find_run, for a run of LENGTH pixels (or one more) of any of the colours COLOURS ("R,G,B"
+# or several joined with "|"), not a longer one: a caption bar of that width, not a wider one of
+# the same colour (on Wayland every window of the game draws its own caption, the main window too,
+# active or not). The one more: the dark inner edge of the window's raised border, on the bar's
+# right, has the inactive caption's colour.
+wl_find_bar() {
+    local file=$1 colours=$2 length=$3
+    xv_rgb "$file"
+    od -An -v -tu1 -w3 "$file.rgb" | awk -v w="$WL_WIDTH" -v c="|$colours|" -v len="$length" '
+        function ended() { if (run == len || run == len + 1) { print x0, y0; found = 1 } run = 0 }
+        found { next }
+        { x = (NR - 1) % w; if (x == 0) ended() }
+        found { next }
+        index(c, "|" $1 "," $2 "," $3 "|") { if (run++ == 0) { x0 = x; y0 = int((NR - 1) / w) } next }
+        { ended() }
+        END { if (!found) ended() }'
+}
+
+# Sets WL_RUN to where a fresh grab of the compositor's output shows the bar; false when none.
+wl_bar_found() {
+    wl_shot "$1"
+    WL_RUN=$(wl_find_bar "$1" "$2" "$3")
+    [ -n "$WL_RUN" ]
+}
+
+# Waits until the compositor's output shows a bar of exactly LENGTH pixels of COLOURS and prints
+# "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
+wl_wait_bar() {
+    local file=$1 colours=$2 length=$3 what=$4
+    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_bar_found "$file" "$colours" "$length"
+    echo "$WL_RUN"
+}
+
+# The width of the window whose xdg_surface is XDG_SURFACE, as the game last gave it
+# (xdg_surface.set_window_geometry), or nothing before it has.
+wl_window_width() {
+    grep -F -- "-> $1.set_window_geometry(" "$XV_GAME_LOG" | tail -n1 |
+        sed -n 's/.*set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\),.*/\1/p'
+}
+
+# Waits until the compositor's output shows the caption bar the game draws on the window whose
+# xdg_surface is XDG_SURFACE (as wide as the window less its 2-pixel border on each side), active
+# or not, and prints "X Y" of its left end; fails after XV_WAIT s.
+wl_wait_caption() {
+    local xdg=$1 what=$2 width
+    width=$(wl_window_width "$xdg")
+    [ -n "$width" ] || xv_fail "the game gave $xdg no window geometry ($what)"
+    wl_wait_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" $((width - 4)) "$what"
+}
