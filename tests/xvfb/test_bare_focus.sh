@@ -27,6 +27,9 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 xv_wait_focus "$main"
 report+=("main window: focus on it")
+# A record no game here beats (the game reads the file at each start): food the snake runs into
+# on its way to the wall would otherwise make a record, and the winner dialog take the focus.
+xv_write_records "$dir" "31=1000"
 
 # Keys start and stop a game; without poison nothing but the wall ends it.
 xv_click "$main" 280 16
