@@ -163,8 +163,8 @@ xv_wait_panel() {
 # waiting until the records panel has shown and hidden again.
 xv_keys_done() {
     local id=$1
-    xdotool key h 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press H: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_press h
     xv_wait_panel "$id" shown
-    xdotool key h 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press H: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_press h
     xv_wait_panel "$id" hidden
 }

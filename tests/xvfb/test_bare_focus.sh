@@ -8,10 +8,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"
 report=()
-# The keyboard, as a player types: no window named, the keys go where the X focus is.
-press() {
-    xdotool key "$@" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
-}
 xv_pointer 5 5 # off every window the game opens
 report+=("focus before the game: $(xv_x_focus)")
 
@@ -21,7 +17,7 @@ xv_wait_window "Confirm"
 confirm=$XV_WINDOW
 xv_wait_focus "$confirm"
 report+=("question: focus on it")
-press Return # Yes: players.dat is made
+xv_press Return # Yes: players.dat is made
 xv_wait_gone "$confirm"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
@@ -35,30 +31,30 @@ xv_write_records "$dir" "31=1000"
 xv_click "$main" 280 16
 xv_pointer 5 5
 xv_wait_focus "$main"
-press Return
+xv_press Return
 xv_wait_link "$main" hidden
 xv_wait_head "$main" at 12 9 >/dev/null
-press Escape
+xv_press Escape
 xv_wait_link "$main" shown
 report+=("Return started a game, Esc stopped it")
 
 # The game-over box takes the focus; closed with Return, it leaves it to the main window.
-press Return
+xv_press Return
 xv_wait_link "$main" hidden
-press Up
+xv_press Up
 xv_wait_window "Velmora" 60 # nine ticks of 600 ms, however slow the machine
 box=$XV_WINDOW
 xv_wait_focus "$box"
-press Return
+xv_press Return
 xv_wait_gone "$box"
 xv_wait_focus "$main"
 report+=("game-over box: focus on it, then back on the main window")
 xv_wait_link "$main" shown
-press Return
+xv_press Return
 xv_wait_link "$main" hidden
 cell=$(xv_wait_head "$main" at 12 9)
 report+=("the next Return started a game: head at $cell")
-press Escape
+xv_press Escape
 xv_wait_link "$main" shown
 
 printf '%s\n' "${report[@]}"

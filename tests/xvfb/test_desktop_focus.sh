@@ -31,8 +31,7 @@ strip() {
 # The keys of a player who wants to steer: through the real keyboard, to the active window;
 # done once the game has dealt with them (H shows and hides the records panel after them).
 steer_keys() {
-    xdotool key --delay 50 Down Down space 2>"$XV_TMP/xdotool.log" ||
-        xv_fail "xdotool could not press keys: $(head -n1 "$XV_TMP/xdotool.log")"
+    xv_press --delay 50 Down Down space
     xv_keys_done "$main"
 }
 

@@ -35,8 +35,7 @@ xv_key "$main" Pause Left Up
 xv_click "$main" 36 10   # the start label
 xv_click "$main" 250 250 # the board
 xv_focus "$main"
-xdotool key --delay 50 Pause Down 2>"$XV_TMP/xdotool.log" ||
-    xv_fail "xdotool could not press keys: $(head -n1 "$XV_TMP/xdotool.log")"
+xv_press --delay 50 Pause Down
 # A time over which nothing may change, not a wait: had the keys reached the game, Pause would
 # have set the ticks going and they would have moved the snake by then.
 sleep 1.5

@@ -27,12 +27,8 @@ wl_start_compositor
 # Starts the game on a table whose record for poison every 5 moves (the default) is -1, so that
 # any finished game beats it; waits for the main window.
 start_game() {
-    DIR=$(xv_play_dir)
-    xv_write_records "$DIR" "13=-1" "14=Прежний"
-    xv_launch "$DIR"
-    wl_wait_ready "Velmora v1.0"
-    MAIN=$WL_TOPLEVEL
-    read -r MX MY < <(wl_main_origin)
+    wl_launch_beatable
+    DIR=$WL_DIR MAIN=$WL_TOPLEVEL MX=$WL_MX MY=$WL_MY
 }
 
 # Closes the main window as its player can. mutter: a click on the board (far from where mutter

@@ -21,13 +21,8 @@ xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
 
-dir=$(xv_play_dir)
-# The record for poison every 5 moves (the default) is -1: any finished game beats it.
-xv_write_records "$dir" "13=-1" "14=Прежний"
-xv_launch "$dir"
-wl_wait_ready "Velmora v1.0"
-main_surface=$WL_SURFACE
-read -r mx my < <(wl_main_origin)
+wl_launch_beatable # any finished game beats the record
+dir=$WL_DIR main_surface=$WL_SURFACE mx=$WL_MX my=$WL_MY
 from=$WL_READY
 if [ "$KEYS_CASE" = dialog ]; then
     wl_press Return Escape

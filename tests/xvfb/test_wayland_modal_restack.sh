@@ -19,11 +19,8 @@ xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
 
-dir=$(xv_play_dir)
-xv_write_records "$dir" "13=-1" "14=Прежний"
-xv_launch "$dir"
-wl_wait_ready "Velmora v1.0"
-read -r mx my < <(wl_main_origin)
+wl_launch_beatable
+dir=$WL_DIR mx=$WL_MX my=$WL_MY
 from=$WL_READY
 wl_press Return Escape
 wl_wait_ready "Победитель!" "$from"

@@ -16,12 +16,8 @@ xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
 
-dir=$(xv_play_dir)
-xv_write_records "$dir" "13=-1" "14=Прежний"
-xv_launch "$dir"
-wl_wait_ready "Velmora v1.0"
-main_surface=$WL_SURFACE
-read -r mx my < <(wl_main_origin)
+wl_launch_beatable
+dir=$WL_DIR main_surface=$WL_SURFACE mx=$WL_MX my=$WL_MY
 
 # The grid pixels where the records panel opens: the panel covers them.
 panel_grid() {

@@ -159,7 +159,7 @@ step=0
 caption_moved() {
     step=$((step < 40 ? step + 1 : step))
     xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30 + 3 * step)) $((cy + 8 + 3 * step))
-    wl_run_found "$XV_TMP/output.png" "$CAPTION" 138 ||
+    wl_found wl_find_run "$XV_TMP/output.png" "$CAPTION" 138 ||
         WL_RUN=$(wl_find_run "$XV_TMP/output.png" "$CAPTION_INACTIVE" 138)
     [ -n "$WL_RUN" ] || return 1
     read -r cx2 cy2 <<<"$WL_RUN"

@@ -10,10 +10,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_init "$@"
 report=()
-# The keyboard, as a player types: no window named, the keys go where the X focus is.
-press() {
-    xdotool key "$@" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
-}
 xv_pointer 5 5 # off every window the game opens
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=-1" "32=Прежний"
@@ -40,16 +36,16 @@ report+=("manager gone: focus on the main window")
 xv_open_winner_dialog "$main"
 dialog=$XV_WINDOW
 xv_wait_focus "$dialog"
-press ctrl+a K i m Return
+xv_press ctrl+a K i m Return
 xv_wait_gone "$dialog"
 saved_kim() { [ "$(xv_records_line "$dir" 32)" = Kim ]; }
 xv_wait_until "$XV_WAIT" "the name Kim saved on line 32" saved_kim
 assert_eq "Kim" "$(xv_records_line "$dir" 32)" "the name typed into the dialog opened without a manager"
 xv_wait_focus "$main"
 report+=("winner dialog without a manager: focus on it, the typed name saved, focus back on the main window")
-press Return
+xv_press Return
 xv_wait_link "$main" hidden
-press Escape
+xv_press Escape
 xv_wait_link "$main" shown
 report+=("Return and Esc typed on the keyboard started and stopped a game")
 
@@ -64,7 +60,7 @@ xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
 xv_wait_focus "$dialog"
 [ -n "$(xv_prop "$dialog" _NET_FRAME_EXTENTS)" ] || xv_fail "the dialog opened under the new openbox is not framed"
-press ctrl+a A n n Return
+xv_press ctrl+a A n n Return
 xv_wait_gone "$dialog"
 report+=("new openbox: the dialog framed and focused")
 

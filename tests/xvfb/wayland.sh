@@ -191,6 +191,7 @@ wl_surfaces_of() {
 # line number by which all of this had happened.
 # shellcheck disable=SC2034 # for the tests
 WL_TOPLEVEL="" WL_XDG_SURFACE="" WL_SURFACE="" WL_READY=0
+WL_DIR="" WL_MX="" WL_MY="" # wl_launch_beatable
 wl_wait_ready() {
     local title=$1 from=${2:-0} at ack commit enter surfaces
     at=$(wl_wait_line ".set_title(\"$title\")" "$from")
@@ -243,11 +244,13 @@ wl_find_run() {
         { run = 0 }'
 }
 
-# Sets WL_RUN to where a fresh grab of the compositor's output shows the run; false when it shows
-# none.
-wl_run_found() {
-    wl_shot "$1"
-    WL_RUN=$(wl_find_run "$1" "$2" "$3")
+# Sets WL_RUN to what FINDER (wl_find_run, wl_find_bar) finds in a fresh grab of the
+# compositor's output into FILE, with the finder's other arguments; false when it finds nothing.
+wl_found() {
+    local finder=$1 file=$2
+    shift 2
+    wl_shot "$file"
+    WL_RUN=$("$finder" "$file" "$@")
     [ -n "$WL_RUN" ]
 }
 
@@ -255,8 +258,20 @@ wl_run_found() {
 # prints "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
 wl_wait_run() {
     local file=$1 colour=$2 length=$3 what=$4
-    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_run_found "$file" "$colour" "$length"
+    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_found wl_find_run "$file" "$colour" "$length"
     echo "$WL_RUN"
+}
+
+# Starts the game in a new play folder (WL_DIR) whose record for the default poison setting
+# (every 5 moves) is -1, held by "Прежний", so that any finished game beats it and opens the
+# winner dialog; waits until the main window is ready (wl_wait_ready: WL_TOPLEVEL, WL_SURFACE,
+# WL_READY) and sets WL_MX, WL_MY to its client area's corner on the output (wl_main_origin).
+wl_launch_beatable() {
+    WL_DIR=$(xv_play_dir)
+    xv_write_records "$WL_DIR" "13=-1" "14=Прежний"
+    xv_launch "$WL_DIR"
+    wl_wait_ready "Velmora v1.0"
+    read -r WL_MX WL_MY < <(wl_main_origin)
 }
 
 # The top-left corner of the main window's client area on the compositor's output, found from the
@@ -306,18 +321,11 @@ wl_find_bar() {
         END { if (!found) ended() }'
 }
 
-# Sets WL_RUN to where a fresh grab of the compositor's output shows the bar; false when none.
-wl_bar_found() {
-    wl_shot "$1"
-    WL_RUN=$(wl_find_bar "$1" "$2" "$3")
-    [ -n "$WL_RUN" ]
-}
-
 # Waits until the compositor's output shows a bar of exactly LENGTH pixels of COLOURS and prints
 # "X Y" of its start (the output grabbed into FILE); fails after XV_WAIT s.
 wl_wait_bar() {
     local file=$1 colours=$2 length=$3 what=$4
-    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_bar_found "$file" "$colours" "$length"
+    xv_wait_until "$XV_WAIT" "$what on the compositor's output" wl_found wl_find_bar "$file" "$colours" "$length"
     echo "$WL_RUN"
 }
 

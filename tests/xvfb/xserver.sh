@@ -332,6 +332,12 @@ xv_wait_gone() {
     xv_wait_until "$limit" "window $id ('$(xdotool getwindowname "$id" 2>/dev/null)') to go" xv_window_hidden "$id"
 }
 
+# Presses keys (xdotool key names) as a player types them: no window named, the keys go where
+# the X focus is (xv_key sends them to a window whatever has the focus).
+xv_press() {
+    xdotool key "$@" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not press $*: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
 # Sends key strokes (xdotool key names: Return, Escape, Pause, Up, h...) to a window.
 # xdotool picks the way for each press and each release on its own: through the real keyboard
 # (XTEST) while the window has the X focus, as a synthetic event sent to the window otherwise.
