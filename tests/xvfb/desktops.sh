@@ -272,21 +272,26 @@ xv_assert_centred() {
 # Checks that a window's frame is centred, within one pixel, on a rectangle of the screen (a
 # monitor):  xv_assert_centred_on ID "what it is" X Y W H;  prints the offset as xv_assert_centred.
 xv_assert_centred_on() {
-    local id=$1 what=$2 cx2 cy2 ox2 oy2 dx2 dy2
-    ox2=$((2 * $3 + $5))
-    oy2=$((2 * $4 + $6))
+    local id=$1 what=$2
+    XV_CENTRE2=($((2 * $3 + $5)) $((2 * $4 + $6)))
     xv_wait_settled "$id"
-    xv_frame "$id"
-    cx2=$((2 * XV_FRAME[0] + XV_FRAME[2]))
-    cy2=$((2 * XV_FRAME[1] + XV_FRAME[3]))
-    dx2=$((cx2 - ox2))
-    dy2=$((cy2 - oy2))
-    # Twice the offset, so that half pixels stay integers: a frame of odd size is centred
-    # within half a pixel.
-    if [ "${dx2#-}" -gt 2 ] || [ "${dy2#-}" -gt 2 ]; then
-        xv_fail "$what is not centred: its frame (${XV_FRAME[*]}, extents ${XV_EXTENTS[*]}) is off by $((dx2 / 2)), $((dy2 / 2)) px"
+    # A window placed by a frame its manager has not confirmed yet is moved once when the frame
+    # comes (KWin on two monitors): on a loaded machine that move may come after the window
+    # looked settled, so the frame is waited for to be centred, against the same deadline.
+    if ! xv_frame_centred "$id"; then
+        xv_poll_until "$XV_WAIT" xv_frame_centred "$id" ||
+            xv_fail "$what is not centred: its frame (${XV_FRAME[*]}, extents ${XV_EXTENTS[*]}) is off by $((XV_OFF2[0] / 2)), $((XV_OFF2[1] / 2)) px"
     fi
-    echo "$((dx2 / 2)) $((dy2 / 2))"
+    echo "$((XV_OFF2[0] / 2)) $((XV_OFF2[1] / 2))"
+}
+
+# True when the window's frame is centred, within one pixel, on the point XV_CENTRE2 (twice
+# its coordinates); sets XV_FRAME, XV_EXTENTS and XV_OFF2, twice the offset, so that half
+# pixels stay integers: a frame of odd size is centred within half a pixel.
+xv_frame_centred() {
+    xv_frame "$1"
+    XV_OFF2=($((2 * XV_FRAME[0] + XV_FRAME[2] - XV_CENTRE2[0])) $((2 * XV_FRAME[1] + XV_FRAME[3] - XV_CENTRE2[1])))
+    [ "${XV_OFF2[0]#-}" -le 2 ] && [ "${XV_OFF2[1]#-}" -le 2 ]
 }
 
 # Prints the window that holds the X input focus (decimal id), or "PointerRoot" or "None".
