@@ -98,18 +98,7 @@ xv_wm_ready() {
 # arguments.
 xv_each_wm() {
     [ -z "$XV_DESKTOP" ] || return 0
-    local desktop desktops failed=()
-    desktops=$(xv_declared_desktops)
-    for desktop in $desktops; do
-        echo "== $(basename "$0"), desktop: $desktop"
-        XV_DESKTOP=$desktop bash "$0" "$@" || failed+=("$desktop")
-    done
-    if [ ${#failed[@]} -ne 0 ]; then
-        echo "FAIL: $(basename "$0") failed under: ${failed[*]}" >&2
-        exit 1
-    fi
-    echo "PASS: $(basename "$0") under $desktops"
-    exit 0
+    xv_run_each XV_DESKTOP "$(xv_declared_desktops)" "$(basename "$0")" desktop "$@"
 }
 
 # Runs the calling test once for each of CASES (words) under the one desktop it runs under, each
@@ -119,21 +108,29 @@ xv_each_wm() {
 # test's arguments:  xv_each_case VAR "CASES" "$@"
 XV_CASE=${XV_CASE:-}
 xv_each_case() {
-    local var=$1 cases=$2 c failed=()
+    local var=$1 cases=$2
     shift 2
     if [ -n "${!var:-}" ]; then
         XV_CASE=${!var}
         return 0
     fi
-    for c in $cases; do
-        echo "== $(basename "$0") [${XV_DESKTOP:-none}], case: $c"
-        env "$var=$c" bash "$0" "$@" || failed+=("$c")
+    xv_run_each "$var" "$cases" "$(basename "$0") [${XV_DESKTOP:-none}]" case "$@"
+}
+
+# Runs the calling script anew once for each value (words) of the variable VAR, and exits with
+# the outcome of all runs:  xv_run_each VAR "VALUES" "WHO" "WHAT A VALUE IS" ARGS...
+xv_run_each() {
+    local var=$1 values=$2 who=$3 kind=$4 value failed=()
+    shift 4
+    for value in $values; do
+        echo "== $who, $kind: $value"
+        env "$var=$value" bash "$0" "$@" || failed+=("$value")
     done
     if [ ${#failed[@]} -ne 0 ]; then
-        echo "FAIL [${XV_DESKTOP:-none}]: $(basename "$0"): failed cases: ${failed[*]}" >&2
+        echo "FAIL: $who failed, ${kind}s: ${failed[*]}" >&2
         exit 1
     fi
-    echo "PASS [${XV_DESKTOP:-none}]: $(basename "$0"): cases $cases"
+    echo "PASS: $who, ${kind}s: $values"
     exit 0
 }
 

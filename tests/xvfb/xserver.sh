@@ -226,8 +226,9 @@ xv_start_x() {
 # and the desktop the test runs under (XV_DESKTOP; see desktops.sh).
 xv_init() {
     [ $# -ge 1 ] || xv_fail "usage: $0 /path/to/velmora"
-    XV_GAME=$1
-    [ -x "$XV_GAME" ] || xv_fail "no game program at '$XV_GAME'"
+    # Absolute: the game starts in a play folder of its own.
+    XV_GAME=$(realpath -e -- "$1" 2>/dev/null) || xv_fail "no game program at '$1'"
+    [ -x "$XV_GAME" ] || xv_fail "no game program at '$1'"
     xv_require
     xv_choose_desktop
     XV_TMP=$(mktemp -d "${TMPDIR:-/tmp}/velmora-xvfb.XXXXXX")
