@@ -250,7 +250,7 @@ record_play() {
 
 # One run of one program under a fresh server; appends to $TMP/NAME.{map,hwm,cpu}.
 run_one() {
-    local name=$1 round=$2 dir="$TMP/$1-$2" others
+    local name=$1 round=$2 dir="$TMP/$1-$2"
     RUN_NAME=$name
     start_server "$name-$round"
     local game=$GAME game20=$GAME20
@@ -265,22 +265,7 @@ run_one() {
         record_start
         ;;
     velmora20)
-        launch "$dir" "$game20"
-        wait_mapped
-        sleep 0.5
-        # Poison off with a click on its check box, then Enter starts the game.
-        xdotool mousemove --window "$WINDOW" 280 16 click 1 >/dev/null 2>&1
-        sleep 0.2
-        xdotool key --window "$WINDOW" Return >/dev/null 2>&1
-        # Each side of the square takes 8 ticks of 20 ms: the snake circles rows 9 to 17.
-        steer_keys
-        play_cpu
-        # Still the main window alone: a box (a lost game) would have shown another window.
-        others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
-        if [ "$others" -ne 0 ]; then
-            stop_server
-            return 1 # the game was lost during play (a box opened): the run is done again
-        fi
+        play_tick20 "$dir" 1 "$game20" || return 1
         echo "$PLAY_NS" >>"$TMP/$name.cpu"
         ;;
     ksnakeduel)
@@ -327,10 +312,33 @@ run_one() {
     stop_server
 }
 
+# Plays the 20 ms build in DIR at QT_SCALE_FACTOR SCALE: poison off with a click on its check
+# box (in device pixels), Enter starts the game, and the snake circles rows 9 to 17 (each side
+# of the square takes 8 ticks) while its CPU is measured (PLAY_NS). Returns 1, with the server
+# stopped, when the game was lost during play (a box opened): the run is done again.
+play_tick20() {
+    local dir=$1 scale=$2 game20=$3 others
+    launch "$dir" env QT_SCALE_FACTOR="$scale" "$game20"
+    wait_mapped
+    sleep 0.5
+    xdotool mousemove --window "$WINDOW" "$(calc "%.0f" "280 * $scale")" \
+        "$(calc "%.0f" "16 * $scale")" click 1 >/dev/null 2>&1
+    sleep 0.2
+    xdotool key --window "$WINDOW" Return >/dev/null 2>&1
+    steer_keys
+    play_cpu
+    # Still the main window alone: a box (a lost game) would have shown another window.
+    others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
+    if [ "$others" -ne 0 ]; then
+        stop_server
+        return 1
+    fi
+}
+
 # One run on a screen scaled by QT_SCALE_FACTOR: NAME is PROGRAM@SCALE, PROGRAM velmora20
 # (velmora20-base: the baseline's) or bare-repaint (the control: velmora_bare --repaint). Appends the play CPU to $TMP/NAME.cpu and VmHWM at the end of play to .hwm.
 run_scaled() {
-    local name=$1 round=$2 dir="$TMP/$1-$2" others
+    local name=$1 round=$2 dir="$TMP/$1-$2"
     local program=${name%@*} scale=${name##*@}
     RUN_NAME=$name
     start_server "$name-$round"
@@ -338,21 +346,7 @@ run_scaled() {
     velmora20 | velmora20-base)
         local game20=$GAME20
         [ "$program" = velmora20 ] || game20=$BASELINE/velmora_tick20
-        launch "$dir" env QT_SCALE_FACTOR="$scale" "$game20"
-        wait_mapped
-        sleep 0.5
-        # Poison off with a click on its check box (in device pixels), then Enter starts.
-        xdotool mousemove --window "$WINDOW" "$(calc "%.0f" "280 * $scale")" \
-            "$(calc "%.0f" "16 * $scale")" click 1 >/dev/null 2>&1
-        sleep 0.2
-        xdotool key --window "$WINDOW" Return >/dev/null 2>&1
-        steer_keys
-        play_cpu
-        others=$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vcx "$WINDOW" || true)
-        if [ "$others" -ne 0 ]; then
-            stop_server
-            return 1
-        fi
+        play_tick20 "$dir" "$scale" "$game20" || return 1
         ;;
     bare-repaint)
         launch "$dir" env QT_SCALE_FACTOR="$scale" "$BARE" --repaint
