@@ -30,8 +30,9 @@ enum class WindowKind {
 //   if its own differs when it comes. Only the first window of a run, with no frame seen
 //   before it, waits for the manager's answer, 250 ms at the most, with the event loop running
 //   for everything but the player's input; a manager that cannot answer before the window is
-//   mapped (KWin) places the first window on a single monitor itself, its frame centred. On
-//   Wayland the compositor places the window.
+//   mapped (KWin) places the first window on a single monitor itself, its frame centred (under
+//   another placement policy of KWin's, the window is moved once to be centred when its frame
+//   comes). On Wayland the compositor places the window.
 // - the normal state and the size limits, kept against maximise and full screen
 //   (desktop/normalstate.h);
 // - on Wayland a caption bar of the game's own instead of Qt's (desktop/caption.h): the main

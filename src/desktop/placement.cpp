@@ -95,10 +95,12 @@ protected:
         static_cast<QObject*>(m_window)->event(event);
         if (manager && !moved)
             m_window->setAttribute(Qt::WA_Moved, false);
-        if (manager)
+        if (manager) {
             m_awaiting = false;
-        else
+            m_managerplaced = true;
+        } else {
             place();
+        }
         return true;
     }
 
@@ -107,7 +109,9 @@ private:
     // _NET_REQUEST_FRAME_EXTENTS) places the first window of a run itself, with no frame seen
     // before it to go by: asked for no position, KWin centres the frame on the work area of its
     // active monitor (its default placement, Centered). Placed by its client area instead, the
-    // window would be moved by half its title bar once the frame came. Only on a single monitor,
+    // window would be moved by half its title bar once the frame came. Under another placement
+    // policy (Smart puts it in the top left corner) the window is moved once its frame comes,
+    // to where it is centred; under Centered that is where it is already. Only on a single monitor,
     // and for a window centred on it: KWin centres on a monitor of its own choosing, not
     // always the primary one (on a split Xvfb screen, on the whole screen).
     bool managerplaces() {
@@ -164,6 +168,11 @@ private:
         if (!frame || !plausible(*frame))
             return;
         lastframe = *frame;
+        if (m_managerplaced && m_window->isVisible()) {
+            m_managerplaced = false;
+            placeframe(m_window, *frame, m_centre);
+            return;
+        }
         // An answer that comes before the window is shown is read at its opening.
         if (!m_awaiting || !m_window->isVisible())
             return;
@@ -174,8 +183,9 @@ private:
 
     QPointer<QWidget> m_window;
     Centre m_centre;
-    QMargins m_assumed;      // the frame the window was placed by
-    bool m_awaiting = false; // placed by a frame the manager has not confirmed
+    QMargins m_assumed;           // the frame the window was placed by
+    bool m_awaiting = false;      // placed by a frame the manager has not confirmed
+    bool m_managerplaced = false; // placed by the manager, by a policy of its own
 };
 
 } // namespace

@@ -47,7 +47,11 @@ focus-change-on-pointer-rest=true
 [org/gnome/desktop/interface]
 enable-animations=false
 EOF
-    rm -f "$home/.config/kxkbrc"
+    rm -f "$home/.config/kxkbrc" "$home/.config/kwinrc"
+    # KWin's window placement policy, when a test sets one (DK_KWIN_PLACEMENT: Smart, Random,
+    # ZeroCornered, UnderMouse...), as its settings panel stores it; KWin's default otherwise.
+    [ -z "${DK_KWIN_PLACEMENT:-}" ] ||
+        printf '[Windows]\nPlacement=%s\n' "$DK_KWIN_PLACEMENT" >"$home/.config/kwinrc"
     if [ -n "$DK_LAYOUT" ]; then
         printf "\n[org/gnome/desktop/input-sources]\nsources=[('xkb', '%s')]\n" "$DK_LAYOUT" \
             >>"$home/.config/glib-2.0/settings/keyfile"
