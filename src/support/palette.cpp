@@ -2,7 +2,28 @@
 #include "support/palette.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QToolTip>
+
+namespace {
+
+// Fusion with the buttons of a box in the order of a default desktop (Yes before No, OK at
+// the right), not in the order a platform theme gives (GTK's puts No before Yes).
+class DefaultLookStyle : public QProxyStyle {
+public:
+    DefaultLookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
 
 QPalette defaultLightPalette() {
     const QColor face(239, 239, 239);
@@ -34,7 +55,7 @@ void useDefaultLook() {
     // (Adwaita-Dark draws the text of a label that sets no colour light, whatever the palette
     // says, and the spin box dark). Fusion, Qt's style where a desktop names none, draws with
     // the palette alone.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new DefaultLookStyle);
     const QPalette light = defaultLightPalette();
     // Every role set: the style's and the platform theme's colours fill in none of them.
     QApplication::setPalette(light);

@@ -9,9 +9,10 @@
 QPalette defaultLightPalette();
 
 // Gives every window of the game (the main window, the winner dialog, the message boxes and
-// error reports, the menus and tooltips of their controls) Qt's own Fusion style and that
-// palette, whatever style or platform theme the desktop has set, a dark one included. The game
-// draws fixed colours of its own (the labels' green, maroon, blue and navy, the records panel's
-// silver) on these, which a dark palette would make unreadable. The desktop's settings are left as
-// they are. Call it once the application object exists, before any window.
+// error reports, the menus and tooltips of their controls) Qt's own Fusion style, with the buttons
+// of a box in a default desktop's order (Yes before No), and that palette, whatever style or
+// platform theme the desktop has set, a dark one included. The game draws fixed colours of its own
+// (the labels' green, maroon, blue and navy, the records panel's silver) on these, which a dark
+// palette would make unreadable. The desktop's settings are left as they are. Call it once the
+// application object exists, before any window.
 void useDefaultLook();

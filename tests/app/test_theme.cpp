@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
@@ -100,9 +101,13 @@ void checkwindow(QWidget* window, const char* what) {
     for (QWidget* w : widgets) {
         w->ensurePolished();
         wrong << unlike(w, w->palette(), light);
-        if (w->style()->name() != QLatin1String("fusion"))
+        // The game's style is Fusion under a proxy of its own (the order of a box's buttons).
+        const auto* proxy = qobject_cast<const QProxyStyle*>(w->style());
+        const QString name =
+            proxy && proxy->baseStyle() ? proxy->baseStyle()->name() : w->style()->name();
+        if (name != QLatin1String("fusion"))
             wrong << QStringLiteral("%1 has the style %2")
-                         .arg(QLatin1String(w->metaObject()->className()), w->style()->name());
+                         .arg(QLatin1String(w->metaObject()->className()), name);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: ").arg(QLatin1String(what)) +
                                          wrong.mid(0, 8).join(QStringLiteral("; "))));

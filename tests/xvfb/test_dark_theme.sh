@@ -4,7 +4,7 @@
 # theme, the main window's background and the start-up question's are the light button face,
 # and the texts the game draws in fixed colours are read from the picture at no less contrast
 # than without any theme: the records link, the score, the developer's address and the records
-# panel's text on its silver.
+# panel's text on its silver. The start-up question's buttons keep their order too: Yes, then No.
 # desktops: none
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -101,7 +101,22 @@ measure() {
         gtk3-dark) grep -q 'platformthemes/libqgtk3\.so" loaded library' "$XV_GAME_LOG" ||
             xv_fail "$setting: the game did not load the GTK platform theme" ;;
     esac
+    # The buttons in a default desktop's order, whatever the theme's (GTK puts No first): the
+    # left one, clicked, is Yes, which makes players.dat; No would bring the plain box.
+    xv_click "$confirm" $((w - 141)) $((h - 26))
+    xv_wait_until "$XV_WAIT" "$setting: an answer to the click on the start-up question's left button" \
+        answered "$dir"
+    [ "$ANSWER" = Yes ] || xv_fail "$setting: the start-up question's left button is No, not Yes"
     xv_end_game
+}
+
+# True once the start-up question is answered in DIR: ANSWER is Yes when players.dat was made,
+# No when the plain box came instead.
+answered() {
+    ANSWER=""
+    [ -e "$1/players.dat" ] && ANSWER=Yes
+    [ -n "$ANSWER" ] || ! xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 || ANSWER=No
+    [ -n "$ANSWER" ]
 }
 
 measure light
