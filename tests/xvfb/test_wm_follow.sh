@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The game follows the window manager while it runs. Under openbox the main window has the
-# focus; openbox is killed mid-run, leaving the display without a manager: the main window keeps
+# The game follows the window manager while it runs. Under each manager the main window has the
+# focus; the manager is killed mid-run, leaving the display without a manager: the main window keeps
 # (or takes) the X input focus, the winner dialog opened afterwards takes it and a name typed on
 # the keyboard goes into it, and once it is closed the focus is back on the main window, where
-# the next Return starts a game. A new openbox then takes the display over, and the game leaves
-# the focus to it: the dialog opened under it gets the focus from the manager.
-# desktops: openbox
+# the next Return starts a game. A new instance of the manager then takes the display over, and
+# the game leaves the focus to it: the dialog opened under it gets the focus from the manager.
+# desktops: openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+xv_each_wm "$@"
 xv_init "$@"
 report=()
 xv_pointer 5 5 # off every window the game opens
@@ -19,7 +20,7 @@ main=$XV_WINDOW
 xv_wait_settled "$main"
 xv_activate "$main"
 
-# openbox dies: the game is on a bare display now.
+# The manager dies: the game is on a bare display now.
 kill -- "-$XV_WM_PID"
 xv_reap "$XV_WM_PID" || true
 XV_WM_PID=""
@@ -29,7 +30,7 @@ no_manager() {
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
     [ -z "$check" ] || ! xwininfo -id "$check" >/dev/null 2>&1
 }
-xv_wait_until "$XV_WAIT" "openbox's check window to go" no_manager
+xv_wait_until "$XV_WAIT" "$XV_WM's check window to go" no_manager
 xv_wait_focus "$main"
 report+=("manager gone: focus on the main window")
 
@@ -50,7 +51,7 @@ xv_wait_link "$main" shown
 report+=("Return and Esc typed on the keyboard started and stopped a game")
 
 # A new manager takes the display over; the dialog it maps gets the focus from it.
-xv_start_wm openbox
+xv_start_wm "$XV_WM"
 xv_write_records "$dir" "31=-1" "32=Прежний"
 # Poison is still off from the first game.
 xv_key "$main" Return
@@ -59,10 +60,10 @@ xv_key "$main" Escape
 xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
 xv_wait_focus "$dialog"
-[ -n "$(xv_prop "$dialog" _NET_FRAME_EXTENTS)" ] || xv_fail "the dialog opened under the new openbox is not framed"
+[ -n "$(xv_prop "$dialog" _NET_FRAME_EXTENTS)" ] || xv_fail "the dialog opened under the new $XV_WM is not framed"
 xv_press ctrl+a A n n Return
 xv_wait_gone "$dialog"
-report+=("new openbox: the dialog framed and focused")
+report+=("new $XV_WM: the dialog framed and focused")
 
 printf '%s\n' "${report[@]}"
-xv_pass "the game followed openbox's death and a new openbox"
+xv_pass "the game followed $XV_WM's death and a new $XV_WM"
