@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # A key pressed with Super (Meta) held belongs to the desktop, not to the game: on KDE's Wayland
 # and on weston (both hand Super+H, which they have no shortcut for, to the window with the
-# keyboard) Super+H
-# neither toggles the records panel nor types into the winner dialog's name. Plain H still
-# toggles the panel, and the name typed around Super+H is saved as typed (before this, Super+H
-# toggled the panel like H, and the dialog saved "Kimh"). Two cases, one run each (SUPER_CASE
-# names one): the panel, the dialog.
+# keyboard) Super+H neither toggles the records panel nor types into the winner dialog's name.
+# Plain H still toggles the panel, and the name typed around Super+H is saved as typed (before
+# this, Super+H toggled the panel like H, and the dialog saved "Kimh"). Two cases, one run each
+# (SUPER_CASE names one): the panel, the dialog.
 # mutter-wayland is left out: Super+H is its own minimise shortcut there, the game never sees it.
 # desktops: weston kwin-wayland
 # shellcheck source-path=SCRIPTDIR
