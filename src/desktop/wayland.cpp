@@ -5,9 +5,9 @@
 #include "desktop/desktop.h"
 #include "desktop/guard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <list>
 #endif
 
 namespace desktop::wayland {
@@ -55,12 +54,6 @@ wl_surface* surfaceof(QWidget* window) {
 // version whose events it knows, and takes the pointer only while the seat has one (asking a
 // seat that never had a pointer for one is a protocol error, which ends the connection).
 struct Presses {
-    // An activation asked for and not yet answered with its token.
-    struct Request {
-        xdg_activation_token_v1* token = nullptr;
-        QPointer<QWidget> window;
-    };
-
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_seat* seat = nullptr;
@@ -72,7 +65,7 @@ struct Presses {
     bool pressed = false;        // a press was seen since the pointer came
     uint32_t pressserial = 0;
     wl_surface* presssurface = nullptr;
-    std::list<Request> requests;
+    std::function<void(QWidget*)> onpress;
 };
 
 // The seat's events this code knows: those of wl_seat and wl_pointer up to version 5.
@@ -135,6 +128,17 @@ void pointerbutton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t,
     p->pressed = true;
     p->pressserial = serial;
     p->presssurface = p->under;
+    if (!p->onpress || !p->under)
+        return;
+    runGuarded([p] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (window->isVisible() && surfaceof(window) == p->presssurface) {
+                p->onpress(window);
+                return;
+            }
+        }
+    });
 }
 void pointeraxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 void pointerframe(void*, wl_pointer*) {}
@@ -188,7 +192,6 @@ void registryremove(void* data, wl_registry*, uint32_t name) {
     if (p->seat && name == p->seatname) {
         releaseseat(p);
     } else if (p->activation && name == p->activationname) {
-        // The tokens asked for are answered all the same; they activate nothing now.
         xdg_activation_v1_destroy(p->activation);
         p->activation = nullptr;
         p->activationname = 0;
@@ -196,35 +199,25 @@ void registryremove(void* data, wl_registry*, uint32_t name) {
 }
 const wl_registry_listener registrylisten = {registryglobal, registryremove};
 
-// The compositor's token for an activation asked for: the window is activated with it if it is
-// still shown.
-void tokendone(void* data, xdg_activation_token_v1* token, const char* name) {
-    Presses* p = presses();
-    auto* request = static_cast<Presses::Request*>(data);
-    runGuarded([p, request, name] {
-        QWidget* window = request->window.data();
-        wl_surface* surface = window && window->isVisible() ? surfaceof(window) : nullptr;
-        if (p->activation && surface) {
-            xdg_activation_v1_activate(p->activation, name, surface);
-            wl_display_flush(p->display);
-        }
-    });
-    xdg_activation_token_v1_destroy(token);
-    p->requests.remove_if([request](const Presses::Request& r) { return &r == request; });
+// The compositor's answer to a token's commit: the token, kept in the QByteArray data points to.
+void tokendone(void* data, xdg_activation_token_v1*, const char* name) {
+    try {
+        *static_cast<QByteArray*>(data) = QByteArray(name);
+    } catch (...) {
+        // Left empty: Qt's activation is asked for instead.
+    }
 }
 const xdg_activation_token_v1_listener tokenlisten = {tokendone};
 
 // At the application's end, while Qt's connection is still open (Qt's post routines run before
 // its platform integration goes): the layer's objects are destroyed, the newest first. Should
 // the connection have gone already, they are left to the end of the process: destroying an
-// object of a closed connection would touch freed memory.
+// object of a closed connection would touch freed memory. (The game itself ends on Wayland
+// before the application is destroyed, and leaves them so.)
 void teardown() {
     Presses* p = presses();
     if (!p || p->display != qtdisplay())
         return;
-    for (Presses::Request& r : p->requests)
-        xdg_activation_token_v1_destroy(r.token);
-    p->requests.clear();
     if (p->activation)
         xdg_activation_v1_destroy(p->activation);
     releaseseat(p);
@@ -236,7 +229,7 @@ void teardown() {
 
 } // namespace
 
-void followPresses() {
+void followPresses(const std::function<void(QWidget*)>& pressed) {
     if (presses())
         return;
     wl_display* display = qtdisplay();
@@ -244,6 +237,7 @@ void followPresses() {
         return;
     auto* p = new Presses;
     p->display = display;
+    p->onpress = pressed;
     p->registry = wl_display_get_registry(display);
     wl_registry_add_listener(p->registry, &registrylisten, p);
     // Qt sends the request with its own at the next turn of the event loop and dispatches the
@@ -257,22 +251,44 @@ bool activateForPress(QWidget* window, QWidget* pressed) {
     if (!p || !p->activation || !p->seat || !p->pressed)
         return false;
     wl_surface* from = surfaceof(pressed);
-    if (!from || from != p->presssurface || !surfaceof(window))
+    wl_surface* to = surfaceof(window);
+    if (!from || from != p->presssurface || !to)
         return false;
-    p->requests.push_back(Presses::Request{nullptr, window});
-    Presses::Request& request = p->requests.back();
-    request.token = xdg_activation_v1_get_activation_token(p->activation);
-    xdg_activation_token_v1_add_listener(request.token, &tokenlisten, &request);
-    xdg_activation_token_v1_set_serial(request.token, p->pressserial, p->seat);
-    xdg_activation_token_v1_set_surface(request.token, from);
-    xdg_activation_token_v1_commit(request.token);
+    // mutter refuses the activation when the player's input (a key typed) comes between the
+    // token's commit and the activation, which Qt's event loop would leave to its next turn: the
+    // token is asked for on a queue of the layer's own and waited for here, one round trip. Safe
+    // inside Qt's dispatch too: the round trip reads and dispatches only for that queue (Qt's
+    // event thread, should it be reading, reads with it), and the events for Qt wait on Qt's
+    // queue, which Qt dispatches on.
+    wl_event_queue* queue = wl_display_create_queue(p->display);
+    if (!queue)
+        return false;
+    auto* activation = static_cast<xdg_activation_v1*>(wl_proxy_create_wrapper(p->activation));
+    if (!activation) {
+        wl_event_queue_destroy(queue);
+        return false;
+    }
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(activation), queue);
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation);
+    wl_proxy_wrapper_destroy(activation);
+    QByteArray name;
+    xdg_activation_token_v1_add_listener(token, &tokenlisten, &name);
+    xdg_activation_token_v1_set_serial(token, p->pressserial, p->seat);
+    xdg_activation_token_v1_set_surface(token, from);
+    xdg_activation_token_v1_commit(token);
+    const int answered = wl_display_roundtrip_queue(p->display, queue);
+    xdg_activation_token_v1_destroy(token);
+    wl_event_queue_destroy(queue);
+    if (answered < 0 || name.isEmpty())
+        return false;
+    xdg_activation_v1_activate(p->activation, name.constData(), to);
     wl_display_flush(p->display);
     return true;
 }
 
 #else // without Wayland's client library the layer leaves activation to Qt
 
-void followPresses() {}
+void followPresses(const std::function<void(QWidget*)>&) {}
 
 bool activateForPress(QWidget*, QWidget*) {
     return false;

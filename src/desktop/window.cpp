@@ -153,7 +153,13 @@ void manage(QWidget* window, WindowKind kind) {
         drawCaption(window, buttons);
     }
     followInputFocus(window);
-    wayland::followPresses();
+    // On Wayland a click on a window under a modal one hands the activation on at the press
+    // itself, before the player's next key can come between the compositor's token and the
+    // activation (mutter refuses it then); the hand-on at WindowActivate follows as elsewhere.
+    wayland::followPresses([](QWidget* pressed) {
+        if (QWidget* modal = modalabove(pressed))
+            wayland::activateForPress(modal, pressed);
+    });
     new WindowKeeper(window, kind);
     filterDesktopKeys();
     // Last: the manager's estimate depends on the window's type and hints, final by now.
