@@ -78,6 +78,13 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 # open a window whichever of the two carries the plugins, with or without recommends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The desktop layer calls Qt's private QPA interface (src/desktop/wayland): its virtual functions,
+# whose layout Debian's Qt keeps only within one Qt version (the virtual package qt6-base-abi,
+# which libqt6core6 provides at that version). An optimised build references no private symbol,
+# so dpkg-shlibdeps cannot tell.
+if(VELMORA_QT_PRIVATE_ABI)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-abi (= ${Qt6_VERSION})")
+endif()
 # The game draws with these fonts where they are installed and falls back to others without them;
 # qt6-wayland lets it run as a native Wayland client.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation2, fonts-ebgaramond, qt6-wayland")

@@ -39,7 +39,8 @@ enum class WindowKind {
 //   window's with minimise and close, a box's with close (Esc's answer), a dialog's bare;
 // - modality as X11 has it, on every window system: while a modal window is open, a close of
 //   a window under it is ignored, and a window under it that is activated hands the
-//   activation on to the modal window, which is raised;
+//   activation on to the modal window, which is raised (on Wayland asked for with the serial
+//   of the player's press on the window under it where it can be: desktop/wayland.h);
 // - a key pressed with Super (Meta) held is the desktop's and reaches no window of the game;
 // - on X11 without a window manager, the input focus as a manager would give it; managers
 //   that exit, start or are replaced while the game runs are followed (desktop/inputfocus.h).

@@ -7,6 +7,7 @@
 #include "desktop/mainwindow.h"
 #include "desktop/normalstate.h"
 #include "desktop/placement.h"
+#include "desktop/wayland.h"
 #include "desktop/x11.h"
 
 #include <QApplication>
@@ -85,16 +86,19 @@ private:
             handle->setTransientParent(main->windowHandle());
     }
 
+    // On Wayland the activation is asked for with the serial of the player's press on this
+    // window where it can be (GNOME's compositor takes no other); else Qt asks for it.
     void handon(QWidget* modal) {
         QPointer<QWidget> target(modal);
         QMetaObject::invokeMethod(
             this,
-            [target] {
-                runGuarded([target] {
+            [this, target] {
+                runGuarded([this, target] {
                     if (!target || !target->isVisible())
                         return;
                     target->raise();
-                    target->activateWindow();
+                    if (!wayland::activateForPress(target, m_window))
+                        target->activateWindow();
                 });
             },
             Qt::QueuedConnection);
@@ -149,6 +153,13 @@ void manage(QWidget* window, WindowKind kind) {
         drawCaption(window, buttons);
     }
     followInputFocus(window);
+    // On Wayland a click on a window under a modal one hands the activation on at the press
+    // itself, before the player's next key can come between the compositor's token and the
+    // activation (mutter refuses it then); the hand-on at WindowActivate follows as elsewhere.
+    wayland::followPresses([](QWidget* pressed) {
+        if (QWidget* modal = modalabove(pressed))
+            wayland::activateForPress(modal, pressed);
+    });
     new WindowKeeper(window, kind);
     filterDesktopKeys();
     // Last: the manager's estimate depends on the window's type and hints, final by now.

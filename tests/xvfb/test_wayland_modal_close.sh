@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # On GNOME's and KDE's Wayland (mutter, KWin) a close of the main window while a box or the winner
 # dialog is open is ignored, as on X11, where neither desktop offers it: the game goes on, and the
-# record is written once the dialog is confirmed. The close as each compositor offers it while the
-# game waits on the dialog: mutter sends the main window xdg_toplevel.close at Alt+F4 once a
-# click has given the main window the keyboard. KWin no longer draws a title bar on the main
-# window (the game draws its own caption on a frameless window) and hands the keyboard back to
-# the dialog, which the game activates after a click on the main window: there the close the
-# player is offered is the close button of the game's own caption on the main window, whose
-# input Qt drops while the dialog is modal (as on X11, where the main window cannot be used
-# while a box is open). Two cases, one run each (CLOSE_CASE names one):
+# record is written once the dialog is confirmed. Neither compositor draws a title bar on the main
+# window (the game draws its own caption on a frameless window), and after a click on the main
+# window the game hands the keyboard back to the dialog (so mutter's Alt+F4 then closes the
+# dialog, not the main window): the close the player is offered is the close button of the
+# game's own caption on the main window, whose input Qt drops while the dialog is modal (as on
+# X11, where the main window cannot be used while a box is open). Two cases, one run each
+# (CLOSE_CASE names one):
 # - the winner dialog open: the close must not end the game (before this it ended with exit
 #   code 0 and the record was lost);
 # - the game-over box open: the main window and the box must stay; Return on the box opens the
@@ -31,29 +30,17 @@ start_game() {
     DIR=$WL_DIR MAIN=$WL_TOPLEVEL MX=$WL_MX MY=$WL_MY
 }
 
-# Closes the main window as its player can. mutter: a click on the board (far from where mutter
-# puts the dialogs), then Alt+F4; waits until the game has been told (xdg_toplevel.close). KWin:
-# a click on the close button of the game's caption on the main window (its right end: 16 x 14
-# pixels, 4 px from the window's right edge, 3 px below its top; the client area starts 22 px
-# below that top); waits until the game has got the click (the button released on the main
-# window's surface).
+# Closes the main window as its player can: a click on the close button of the game's caption on
+# the main window (its right end: 16 x 14 pixels, 4 px from the window's right edge, 3 px below
+# its top; the client area starts 22 px below that top); waits until the game has got the click
+# (the button released on the main window's surface).
 close_main() {
     local from main_surface
     from=$(wl_lines)
     main_surface=$(wl_surfaces_of "$MAIN" | cut -d' ' -f2)
-    case "$XV_DESKTOP" in
-        kwin-wayland)
-            wl_click $((MX + 497)) $((MY - 10))
-            wl_wait_match "wl_pointer@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
-            wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
-            ;;
-        mutter-wayland)
-            wl_click $((MX + 40)) $((MY + 440))
-            wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
-            wl_press alt+F4
-            wl_wait_line "$MAIN.close()" "$from" >/dev/null
-            ;;
-    esac
+    wl_click $((MX + 497)) $((MY - 10))
+    wl_wait_match "wl_pointer@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
+    wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
 }
 
 # Sets STATE to how things stand, for a failure message (in the test's own shell: it reaps the
@@ -121,7 +108,7 @@ close_main
 assert_main_open "a close of the main window with the game-over box open"
 state
 [ "$(wl_count "-> $box.destroy()")" = 0 ] || xv_fail "a close of the main window closed the game-over box ($STATE)"
-# Back to the box (the click on mutter gave the main window the keyboard): a click on its caption.
+# Back to the box as a player would make sure of it: a click on its caption.
 read -r bx by < <(wl_wait_caption "$box_xdg" "the game-over box's caption")
 from=$(wl_lines)
 wl_click $((bx + 20)) $((by + 8))

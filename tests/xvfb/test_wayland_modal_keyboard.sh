@@ -8,11 +8,10 @@
 #   (before this the keys went to the main window, which took none of them: the dialog stayed);
 # - the game-over box open: a click on the board, then Enter closes the box.
 # Which surface had the keyboard when each key came is read from the game's Wayland log.
-# Not on mutter's Wayland yet: mutter 43 activates a surface only for the serial of a button
-# press on it (or of a key on the surface with the keyboard), and Qt 6.4 asks for the activation
-# with the seat's last serial, which after a click is the release's, so mutter keeps the
-# keyboard on the main window (measured; a held button, whose press is the last serial, passes).
-# desktops: kwin-wayland
+# The game gives the keyboard back by asking for the modal window's activation with the serial
+# of the click's button press on the main window (mutter honours no other; Qt asks with the
+# release's).
+# desktops: mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
