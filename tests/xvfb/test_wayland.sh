@@ -5,8 +5,8 @@
 # answers Yes; the main window asks for a fixed size (minimum = maximum: its client area of
 # 507 x 469 with the game's caption and border round it); Enter and Esc start and stop a game;
 # the caption has no maximize button (a click where Qt's was and a double click on the caption ask
-# for no maximise, and a game goes on after them); its close button ends the program with exit
-# code 0.
+# for no maximise and no move, and a game goes on after them); its close button ends the program
+# with exit code 0.
 # desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -74,6 +74,9 @@ xv_wait_until "$XV_WAIT" "a game started after clicks on the caption (the last o
     game_runs "$HEAD"
 stop_game
 assert_eq 0 "$(wl_count "-> $main.set_maximized" "$from")" "set_maximized after clicks on the main window's caption"
+# A click is no drag: the game asks the compositor for no move, which would take the pointer and
+# the keyboard from the game for as long as the compositor's move lasts.
+assert_eq 0 "$(wl_count "-> $main.move(" "$from")" "move requests after clicks on the main window's caption"
 read -r nx ny < <(wl_main_origin)
 assert_eq "$mx,$my" "$nx,$ny" "the main window's place after clicks on its caption"
 maximize="caption: no maximise, window at $mx,$my"
