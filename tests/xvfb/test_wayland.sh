@@ -28,6 +28,9 @@ grep -q -- "-> $main.set_min_size(511, 493)" "$XV_GAME_LOG" || xv_fail "the main
 grep -q -- "-> $main.set_max_size(511, 493)" "$XV_GAME_LOG" || xv_fail "the main window asks for no maximum size of 511 x 493"
 xv_wait_until "$XV_WAIT" "players.dat after Yes" test -s "$dir/players.dat"
 assert_eq 201 "$(stat -c %s "$dir/players.dat" 2>/dev/null || echo none)" "size of players.dat after Yes"
+# A record for poison every 5 moves (the default) that no game here beats: the snake may meet food
+# on its way along row 9, and a winner dialog would take the keys meant for the main window.
+xv_write_records "$dir" "13=500"
 read -r mx my < <(wl_main_origin)
 
 # While a game runs the poison controls are disabled: the field of the spin box (at (424, 7),
