@@ -3,6 +3,7 @@
 
 #include "desktop/guard.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
@@ -14,6 +15,8 @@
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
+
+#include <optional>
 
 namespace desktop {
 namespace {
@@ -40,7 +43,8 @@ QFont titleFont(const QWidget* window) {
     return title;
 }
 
-// The caption bar: the window's title on the active caption colour; a press drags the window.
+// The caption bar: the window's title on the active caption colour; a drag on it moves the
+// window.
 // It keeps itself across the top of the window, and the border round the whole window, as
 // the window's size changes (a message box sizes itself when shown).
 class CaptionBar : public QWidget {
@@ -100,10 +104,25 @@ protected:
                          window()->windowTitle());
     }
 
+    // A press alone moves nothing: the move is asked for once the pointer has gone the drag
+    // distance with the button held, as a player drags. A move asked for at the press itself made
+    // a mere click a move too: the compositor took the pointer and the keyboard for it (mutter,
+    // while the button was still down), or got the request with the serial of the click's
+    // release, once the press reached the caption only after the release had been read.
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        if (event->button() != Qt::LeftButton)
+        if (event->button() == Qt::LeftButton)
+            m_pressedAt = event->globalPosition();
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        event->accept();
+        if (!m_pressedAt || !(event->buttons() & Qt::LeftButton))
             return;
+        if ((event->globalPosition() - *m_pressedAt).manhattanLength() <
+            QApplication::startDragDistance())
+            return;
+        m_pressedAt.reset();
         runGuarded([this, event] {
             QWindow* handle = window()->windowHandle();
             if (!handle || !handle->startSystemMove())
@@ -116,6 +135,12 @@ protected:
                                 Qt::NoButton, event->modifiers());
             QCoreApplication::sendEvent(handle, &release);
         });
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            m_pressedAt.reset();
     }
 
 private:
@@ -172,8 +197,9 @@ private:
     }
 
     QFrame* m_border;
-    QMargins m_frame;      // the caption and the border round the client area
-    bool m_sizing = false; // the window sizes itself inside showframed
+    QMargins m_frame;                   // the caption and the border round the client area
+    bool m_sizing = false;              // the window sizes itself inside showframed
+    std::optional<QPointF> m_pressedAt; // where a left press that may become a drag began
     QList<QToolButton*> m_buttons;
 };
 

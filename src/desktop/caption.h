@@ -19,13 +19,14 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(CaptionButtons)
 // close, whatever the window flags say. This turns that title bar off for the window and draws
 // a caption of the game's own instead: a bar with the window's title in a bold face (the
 // window's own, or the system's title face where the window's has no bold) and the given
-// buttons at its right end, across the top, which drags the window (the compositor moves it),
-// inside a 2-pixel raised border. The window's client area keeps its size and its controls
-// their places within it: the window grows by the caption and the border, and its contents
-// move by them (a window with a layout gets them as contents margins, and one that sizes itself
-// when shown, as a message box does, does so without them, then grows). Call once, after the
-// window's controls exist and before it is first shown; it works on any platform (the desktop
-// layer calls it on Wayland only).
+// buttons at its right end, across the top, inside a 2-pixel raised border. A drag on the bar
+// moves the window: once the pointer has gone the drag distance (QApplication::startDragDistance)
+// with the left button held, the compositor is asked to move it; a click moves nothing. The
+// window's client area keeps its size and its controls their places within it: the window grows
+// by the caption and the border, and its contents move by them (a window with a layout gets them as
+// contents margins, and one that sizes itself when shown, as a message box does, does so without
+// them, then grows). Call once, after the window's controls exist and before it is first shown; it
+// works on any platform (the desktop layer calls it on Wayland only).
 void drawCaption(QWidget* window, CaptionButtons buttons);
 
 // The caption bar's height and the border's width, in the window's pixels.

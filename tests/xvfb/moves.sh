@@ -44,14 +44,16 @@ xv_wait_records_line() {
 }
 
 # Reads the cell centres of one board row from a fresh grab of the main window and prints the
-# column (0 .. 24) of the lime head, or -1 when the row holds none.
+# column (0 .. 24) of the lime head, or -1 when the row holds none. X Y: where the main window's
+# client area is in window ID (default 0 0; on Wayland ID is the compositor's output).
 xv_head_column() {
-    local id=$1 row=$2 y file="$XV_TMP/row.rgb"
-    y=$((36 + 20 * row + 10))
+    local id=$1 row=$2 x=${3:-0} y=${4:-0} file="$XV_TMP/row.rgb"
+    x=$((x + 4))
+    y=$((y + 36 + 20 * row + 10))
     rm -f "$file"
     # Straight to raw RGB: a test that follows the head from tick to tick needs the look to be
     # quick, also with every core busy.
-    "$XV_IMPORT" -window "$id" -crop "500x1+4+$y" +repage -depth 8 "rgb:$file" 2>"$XV_TMP/import.log" ||
+    "$XV_IMPORT" -window "$id" -crop "500x1+$x+$y" +repage -depth 8 "rgb:$file" 2>"$XV_TMP/import.log" ||
         xv_fail "cannot grab window $id: $(head -n1 "$XV_TMP/import.log")"
     od -An -v -tu1 -w3 "$file" |
         awk '!found && NR % 20 == 11 && $1 == 0 && $2 == 255 && $3 == 0 { col = int(NR / 20); found = 1 }

@@ -30,20 +30,42 @@ dialog_surface=$WL_SURFACE
 # The dialog's caption bar: as wide as the dialog less its border.
 bar=$(($(wl_window_width "$dialog_xdg") - 4))
 
-# Drags the dialog by its caption until its caption's left end is at (mx + 170, my + 190).
+# Drags the dialog by its caption, as a player does, until its caption's left end is at
+# (mx + 170, my + 190): the press, the pointer on by 20 pixels (past the drag distance, where the
+# game asks for the move), the game's move request, then the pointer towards that place and on by
+# what the dialog still lacks of it, once the dialog stands still (mutter moves a window from where
+# the pointer was at the press, KWin from where it is at the request), then the release. The
+# pointer holds the caption 4 pixels above its bottom: the move cursor mutter draws over the
+# caption reaches 10 pixels up from the pointer, and the caption is found by its top row.
 read -r cx cy < <(wl_wait_caption "$dialog_xdg" "the winner dialog's caption")
-want="$((mx + 170)) $((my + 190))"
+wantx=$((mx + 170)) wanty=$((my + 190))
+want="$wantx $wanty"
 from=$(wl_lines)
-xdotool mousemove --sync $((cx + 30)) $((cy + 8)) mousedown 1 || xv_fail "xdotool could not press on the caption"
+xdotool mousemove --sync $((cx + 30)) $((cy + 16)) mousedown 1 mousemove --sync $((cx + 50)) $((cy + 16)) ||
+    xv_fail "xdotool could not press on the caption"
 wl_wait_line "-> $dialog.move(" "$from" >/dev/null
-xdotool mousemove --sync $((cx + 60)) $((cy + 40)) mousemove --sync $((mx + 200)) $((my + 198)) mouseup 1 ||
-    xv_fail "xdotool could not drag the caption"
+px=$((wantx + 30)) py=$((wanty + 16))
+xdotool mousemove --sync "$px" "$py" || xv_fail "xdotool could not drag the caption"
+last=""
+# True once the caption's left end is at the place; moves the pointer on by what it lacks once
+# two looks in a row found it at the same place.
 dragged() {
+    local ax ay
     wl_shot "$XV_TMP/output.png"
     at=$(wl_find_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" "$bar")
     XV_SEEN="its caption's left end is at '$at'"
-    [ "$at" = "$want" ]
+    [ "$at" != "$want" ] || return 0
+    if [ -n "$at" ] && [ "$at" = "$last" ]; then
+        read -r ax ay <<<"$at"
+        px=$((px + wantx - ax)) py=$((py + wanty - ay))
+        xdotool mousemove --sync "$px" "$py" || xv_fail "xdotool could not drag the caption"
+        at=""
+    fi
+    last=$at
+    return 1
 }
+xv_wait_until "$XV_WAIT" "the winner dialog's caption at $want during the drag" dragged
+xdotool mouseup 1 || xv_fail "xdotool could not release the button"
 xv_wait_until "$XV_WAIT" "the winner dialog's caption at $want after the drag" dragged
 
 # The compositor's minimise shortcut, with the dialog holding the keyboard (the drag left it with

@@ -12,7 +12,7 @@
 # - The game-over box and the winner dialog belong to the main window (xdg_toplevel.set_parent),
 #   and the dialog carries a caption of its own with no buttons: clicks where Qt's minimise and
 #   maximise buttons would be and a double click on the caption send no set_minimized and no
-#   set_maximized; a drag on the caption moves the dialog (xdg_toplevel.move).
+#   set_maximized and ask for no move; a drag on the caption moves the dialog (xdg_toplevel.move).
 # - The name typed into the dialog is saved; the close button ends the game with exit code 0.
 # - In a second run the error report of a failed save also belongs to the main window, and the
 #   dialog stays open under it and takes the keyboard back.
@@ -58,9 +58,11 @@ maximise_binding() {
     RESHOWN="$old -> $WL_TOPLEVEL"
 }
 
-# The caption of a dialog on weston's output: "X Y" of its left end, a run of WIDTH pixels.
+# The caption of a dialog, active, on the compositor's output: "X Y" of its left end, a bar of
+# WIDTH pixels (no longer: the main window's caption keeps the active colour until it has
+# repainted after the dialog took the keyboard, and its first WIDTH pixels are no dialog's).
 caption_at() {
-    wl_wait_run "$XV_TMP/output.png" "$CAPTION" "$1" "the caption of $2"
+    wl_wait_bar "$XV_TMP/output.png" "$CAPTION" "$1" "the caption of $2"
 }
 
 dir=$(xv_play_dir)
@@ -147,21 +149,27 @@ for dx in 75 98 121; do
     wl_click $((cx + dx)) $((cy + 8))
 done
 xdotool click --repeat 2 --delay 80 1
-# A drag on the caption: the compositor moves the dialog once it has the game's move request.
-# The pointer goes on moving, a few pixels a look, until the dialog follows: a compositor that
-# starts the move late (mutter with every core busy) misses the motions sent before.
+# The clicks moved nothing: the game asks the compositor for a move only once the pointer has gone
+# the drag distance with the button held (a move asked for at each press made the clicks moves
+# that took the pointer and the keyboard, and on mutter the next press went to that move).
+assert_eq 0 "$(wl_count "-> $dialog.move(" "$from")" "move requests after clicks on the dialog's caption"
+# A drag on the caption as a player drags: the press, the pointer on by 20 pixels (past the drag
+# distance), the game's move request, then on until the dialog follows. The pointer goes on
+# moving, a few pixels a look: a compositor that starts the move late (mutter with every core
+# busy) misses the motions sent before.
 moved=$(wl_lines)
-xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30)) $((cy + 8)) mousedown 1
+xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30)) $((cy + 16)) mousedown 1 \
+    mousemove --sync --window "$WL_OUTPUT" $((cx + 50)) $((cy + 16))
 wl_wait_line "-> $dialog.move(" "$moved" >/dev/null
 step=0
 # True once the dialog's caption is elsewhere than at (cx, cy); sets cx2 and cy2. While the button
-# is held mutter keeps the keyboard for its move, and the dialog draws its inactive caption.
+# is held mutter keeps the keyboard for its move, and the dialog draws its inactive caption. The
+# pointer holds the caption 4 pixels above its bottom: the move cursor mutter draws reaches 10
+# pixels up from the pointer, and the caption is found by its top row.
 caption_moved() {
     step=$((step < 40 ? step + 1 : step))
-    xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 30 + 3 * step)) $((cy + 8 + 3 * step))
-    wl_found wl_find_run "$XV_TMP/output.png" "$CAPTION" 138 ||
-        WL_RUN=$(wl_find_run "$XV_TMP/output.png" "$CAPTION_INACTIVE" 138)
-    [ -n "$WL_RUN" ] || return 1
+    xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 50 + 3 * step)) $((cy + 16 + 3 * step))
+    wl_found wl_find_bar "$XV_TMP/output.png" "$CAPTION|$CAPTION_INACTIVE" 138 || return 1
     read -r cx2 cy2 <<<"$WL_RUN"
     XV_SEEN="at $cx2,$cy2"
     [ "$cx2,$cy2" != "$cx,$cy" ]
