@@ -92,15 +92,17 @@ bool fitsCp1251(const QString& text) {
 }
 
 namespace {
-bool isLineBreak(char16_t c) {
-    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+// A line break (CR, LF, the Unicode line and paragraph separators) or another control
+// character (a tab, the C0 controls, DEL), which a one-line edit draws as a space.
+bool isShownAsSpace(char16_t c) {
+    return c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029;
 }
 } // namespace
 
 QValidator::State Cp1251LineValidator::validate(QString& input, int& pos) const {
     // Every key press validates the whole text: a long name that fits is not copied.
     if (fitsCp1251(input) && std::none_of(input.cbegin(), input.cend(),
-                                          [](QChar ch) { return isLineBreak(ch.unicode()); }))
+                                          [](QChar ch) { return isShownAsSpace(ch.unicode()); }))
         return Acceptable;
     const auto& table = encodeTable().bytes;
     const qsizetype n = input.size();
@@ -114,9 +116,9 @@ QValidator::State Cp1251LineValidator::validate(QString& input, int& pos) const 
             ++i;
             continue;
         }
-        if (table[c] == kReplacement && c != u'?' && !isLineBreak(c))
+        if (table[c] == kReplacement && c != u'?' && !isShownAsSpace(c))
             continue;
-        kept += isLineBreak(c) ? QChar(u' ') : QChar(c);
+        kept += isShownAsSpace(c) ? QChar(u' ') : QChar(c);
         if (i < pos)
             ++keptBeforeCursor;
     }
