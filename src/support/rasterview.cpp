@@ -175,7 +175,13 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
     if (!isVisible() || !updatesEnabled() || !parentWidget() || coveredBySibling())
         return false;
     QWidget* top = window();
-    QWindow* handle = top->windowHandle();
+    // The window system's window the view shows in: the main window's, unless the view or a
+    // control between them has one of its own (made when something asked it for its id, or a
+    // sibling's), which then covers that part of the main window's.
+    const QWidget* shownIn = this;
+    while (shownIn != top && !shownIn->windowHandle())
+        shownIn = shownIn->parentWidget();
+    QWindow* handle = shownIn->windowHandle();
     QBackingStore* store = top->backingStore();
     if (!handle || !handle->isExposed() || !store || !store->paintDevice())
         return false;
@@ -210,7 +216,8 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
             painter.drawImage(r.translated(offset), source, r);
     }
     store->endPaint();
-    store->flush(inWindow, handle);
+    const QPoint shownAt = shownIn->mapTo(top, QPoint(0, 0));
+    store->flush(inWindow.translated(-shownAt), handle, shownAt);
     return true;
 }
 
