@@ -9,7 +9,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 xv_each_wm "$@"
 xv_each_case XV_EARLY "window view label" "$@"
-early=$(realpath -e -- "${2:-}" 2>/dev/null) || xv_fail "usage: $0 /path/to/velmora /path/to/velmora_earlywindow"
+# The second argument (CTest gives it) defaults to the helper beside the game's build.
+early=$(realpath -e -- "${2:-$(dirname -- "${1:-.}")/tests/velmora_earlywindow}" 2>/dev/null) ||
+    xv_fail "usage: $0 /path/to/velmora [/path/to/velmora_earlywindow]"
 xv_init "$@"
 XV_GAME=$early
 
