@@ -51,6 +51,16 @@ QList<int> nearestSources(int length, qreal ratio, Qt::Orientation along) {
     return source;
 }
 
+// The window system's window that shows widget w of window top: top's, unless w or a control
+// between them has one of its own (made when something asked it, or a sibling, for its id),
+// which then covers that part of top's; at is set to where that window is in top.
+QWindow* shownIn(const QWidget* w, const QWidget* top, QPoint& at) {
+    while (w != top && !w->internalWinId())
+        w = w->parentWidget();
+    at = w == top ? QPoint() : w->mapTo(top, QPoint(0, 0));
+    return w->windowHandle();
+}
+
 } // namespace
 
 RasterView::RasterView(Raster& raster, QWidget* parent) : QWidget(parent), m_raster(raster) {
@@ -175,7 +185,8 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
     if (!isVisible() || !updatesEnabled() || !parentWidget() || coveredBySibling())
         return false;
     QWidget* top = window();
-    QWindow* handle = top->windowHandle();
+    QPoint shownAt;
+    QWindow* handle = shownIn(this, top, shownAt);
     QBackingStore* store = top->backingStore();
     if (!handle || !handle->isExposed() || !store || !store->paintDevice())
         return false;
@@ -210,7 +221,10 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
             painter.drawImage(r.translated(offset), source, r);
     }
     store->endPaint();
-    store->flush(inWindow, handle);
+    if (shownAt.isNull())
+        store->flush(inWindow, handle, shownAt);
+    else
+        store->flush(inWindow.translated(-shownAt), handle, shownAt);
     return true;
 }
 
