@@ -92,17 +92,15 @@ bool fitsCp1251(const QString& text) {
 }
 
 namespace {
-// A line break (CR, LF, the Unicode line and paragraph separators) or another control
-// character (a tab, the C0 controls, DEL), which a one-line edit draws as a space.
-bool isShownAsSpace(char16_t c) {
-    return c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029;
+bool isLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
 }
 } // namespace
 
 QValidator::State Cp1251LineValidator::validate(QString& input, int& pos) const {
     // Every key press validates the whole text: a long name that fits is not copied.
     if (fitsCp1251(input) && std::none_of(input.cbegin(), input.cend(),
-                                          [](QChar ch) { return isShownAsSpace(ch.unicode()); }))
+                                          [](QChar ch) { return isLineBreak(ch.unicode()); }))
         return Acceptable;
     const auto& table = encodeTable().bytes;
     const qsizetype n = input.size();
@@ -116,9 +114,9 @@ QValidator::State Cp1251LineValidator::validate(QString& input, int& pos) const 
             ++i;
             continue;
         }
-        if (table[c] == kReplacement && c != u'?' && !isShownAsSpace(c))
+        if (table[c] == kReplacement && c != u'?' && !isLineBreak(c))
             continue;
-        kept += isShownAsSpace(c) ? QChar(u' ') : QChar(c);
+        kept += isLineBreak(c) ? QChar(u' ') : QChar(c);
         if (i < pos)
             ++keptBeforeCursor;
     }

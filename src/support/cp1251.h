@@ -20,8 +20,7 @@ bool fitsCp1251(const QString& text);
 // is the text stored: a typed character the code page lacks is not taken, and a pasted text
 // keeps only the characters the code page holds (a surrogate pair, one character, goes whole);
 // a line break (CR, LF, the Unicode line and paragraph separators) becomes a space, as a
-// stored line has it, and so does any other control character (a tab, the C0 controls, DEL),
-// which the edit draws as a space. Every text is acceptable once so changed.
+// stored line has it. Every text is acceptable once so changed.
 class Cp1251LineValidator : public QValidator {
 public:
     using QValidator::QValidator;

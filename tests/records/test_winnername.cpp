@@ -117,8 +117,6 @@ void WinnerNameTest::nameSavedAsShown_data() {
          QStringLiteral("Иван Петров"), QByteArray::fromHex("c8e2e0ed20cfe5f2f0eee2"), false},
         {"CR LF becomes two spaces", QStringLiteral("Иван\r\n"), QStringLiteral("Иван  "),
          QByteArray::fromHex("c8e2e0ed2020"), false},
-        {"tab, C0 controls and DEL become spaces", QStringLiteral("Ян\tКо\x01т\x1b\x7f"),
-         QStringLiteral("Ян Ко т  "), QByteArray::fromHex("dfed20caee20f22020"), false},
     };
     const QList<std::pair<Entry, const char*>> ways = {{Entry::Typed, "typed"},
                                                        {Entry::CtrlV, "pasted with Ctrl+V"},
