@@ -19,6 +19,12 @@ bool bare() {
     return x11::available() && !x11::managerRuns();
 }
 
+// A window that was to get the focus back while it was not viewable: a manager that exits
+// hands its windows back to the root one by one, each unmapped and mapped again, and the focus
+// it leaves behind may come while the game's window is between the two. It takes the focus
+// when it is mapped again.
+QPointer<QWidget> awaitingFocus;
+
 // On a bare display, gives the input focus to the open modal window, or else to the main
 // window, as a window manager does when a window closes.
 void returnInputFocus() {
@@ -27,7 +33,7 @@ void returnInputFocus() {
         target = mainWindow();
     if (!target || !target->isVisible() || target->isMinimized() || !bare())
         return;
-    x11::giveInputFocus(target);
+    awaitingFocus = x11::giveInputFocus(target) ? nullptr : target;
 }
 
 // Sees a window open and close: it takes the focus once it is mapped (exposed), and hands it on
@@ -40,9 +46,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_native && event->type() == QEvent::Expose && m_pending &&
-            m_native->isExposed()) {
+        if (watched == m_native && event->type() == QEvent::Expose && m_native->isExposed() &&
+            (m_pending || awaitingFocus == m_window)) {
             m_pending = false;
+            if (awaitingFocus == m_window)
+                awaitingFocus = nullptr;
             if (bare())
                 x11::giveInputFocus(m_window);
             return false;
@@ -51,8 +59,9 @@ protected:
             return false;
         if (event->type() == QEvent::Show && !static_cast<QShowEvent*>(event)->spontaneous()) {
             m_pending = bare();
+            // Watched under a manager too: it may exit while the window is open.
             QWindow* handle = m_window->windowHandle();
-            if (m_pending && handle && handle != m_native) {
+            if (handle && handle != m_native) {
                 m_native = handle;
                 handle->installEventFilter(this);
             }

@@ -311,21 +311,25 @@ void requestFrameExtents(QWidget* window) {
 #endif
 }
 
-void giveInputFocus(QWidget* window) {
+bool giveInputFocus(QWidget* window) {
 #ifdef VELMORA_X11
     Desktop* d = desktop();
     if (!d || !window || !window->internalWinId())
-        return;
+        return false;
     xcb_connection_t* c = d->connection();
     // The current time: a focus that reverted to the root when a box was destroyed carries the
     // server's time of that moment, later than any event the game has seen.
     const xcb_void_cookie_t cookie = xcb_set_input_focus_checked(
         c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->internalWinId()),
         XCB_CURRENT_TIME);
-    if (xcb_generic_error_t* error = xcb_request_check(c, cookie))
+    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
         std::free(error); // not viewable (yet, or any more): nothing to give
+        return false;
+    }
+    return true;
 #else
     Q_UNUSED(window);
+    return false;
 #endif
 }
 

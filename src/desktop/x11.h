@@ -36,10 +36,10 @@ void requestFrameExtents(QWidget* window);
 // neither is set, and off X11.
 std::optional<QMargins> frameExtents(QWidget* window);
 
-// Gives the window the X input focus, now (one request, no answer awaited): for a display that
-// no window manager manages, where Qt's own activation may still address a manager that has
-// exited. The window must be mapped. Nothing off X11.
-void giveInputFocus(QWidget* window);
+// Gives the window the X input focus, now (one request and its answer): for a display that no
+// window manager manages, where Qt's own activation may still address a manager that has
+// exited. False when the window is not viewable (not mapped, or not yet again), and off X11.
+bool giveInputFocus(QWidget* window);
 
 // Announces what the X server's events say about the desktop, after Qt has handled them.
 class Notifier : public QObject {
