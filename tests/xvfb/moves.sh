@@ -60,6 +60,25 @@ xv_head_column() {
              END { print found ? col : -1 }'
 }
 
+# Waits until the head has been seen in COUNT columns of board row ROW, each new look that finds
+# it in another column than the last noting one (the snake running along the row); leaves the
+# columns in XV_COLUMNS:  xv_wait_head_run ID ROW COUNT
+xv_wait_head_run() {
+    XV_COLUMNS=()
+    xv_wait_until "$XV_WAIT" "the head to be seen in $3 columns of row $2" xv_head_run_seen "$@"
+}
+
+# One look for xv_wait_head_run.
+xv_head_run_seen() {
+    local col
+    col=$(xv_head_column "$1" "$2")
+    if [ "$col" -ge 0 ] && { [ ${#XV_COLUMNS[@]} -eq 0 ] || [ "$col" != "${XV_COLUMNS[-1]}" ]; }; then
+        XV_COLUMNS+=("$col")
+    fi
+    XV_SEEN="columns seen: ${XV_COLUMNS[*]}"
+    [ ${#XV_COLUMNS[@]} -ge "$3" ]
+}
+
 # Prints "COLUMN ROW" of the lime head cell on the board of a fresh grab of the main window,
 # or "-1 -1" when the board shows none.
 xv_head_cell() {

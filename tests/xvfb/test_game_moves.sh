@@ -17,19 +17,8 @@ xv_click "$main" 280 16
 xv_key "$main" Return
 
 # The head starts in column 12 of row 9 and must pass 13, 14 and 15 in order, one cell a tick.
-seen=()
-# Notes each new column the head is seen in on row 9; true once four are noted.
-four_columns() {
-    local col
-    col=$(xv_head_column "$main" 9)
-    if [ "$col" -ge 0 ] && { [ ${#seen[@]} -eq 0 ] || [ "$col" != "${seen[-1]}" ]; }; then
-        seen+=("$col")
-    fi
-    XV_SEEN="columns seen: ${seen[*]}"
-    [ ${#seen[@]} -ge 4 ]
-}
-xv_wait_until "$XV_WAIT" "the head to be seen in four columns of row 9" four_columns
-assert_eq "12 13 14 15" "${seen[*]}" "head columns after the start"
+xv_wait_head_run "$main" 9 4
+assert_eq "12 13 14 15" "${XV_COLUMNS[*]}" "head columns after the start"
 
 # The start label reads "Стоп" while the game runs and "Пауза" while it is held.
 running=$(xv_area_digest "$main" 8 0 57 20)
