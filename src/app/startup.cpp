@@ -35,7 +35,7 @@ QIcon bundledIcon(const QString& path) {
 
 } // namespace
 
-int runVelmora(int argc, char** argv) {
+int runVelmora(int argc, char** argv, const std::function<void()>& beforeShow) {
     // The font configuration is read while Qt loads its libraries and connects to the display.
     prefetchFonts();
     // A save that runs into the file-size limit fails with "Stream write error" and leaves
@@ -56,6 +56,8 @@ int runVelmora(int argc, char** argv) {
 
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
+    if (beforeShow)
+        beforeShow();
     Form1->show();
     const int code = QApplication::exec();
     delete Form2;
