@@ -257,8 +257,8 @@ const QString kProbeName = QStringLiteral("desktopFrameProbe");
 // The native window the manager is asked about for a window: its own once it exists, otherwise a
 // stand-in that is never shown, of the same flags and size limits (so of the same type, Motif
 // hints and fixed size as far as the manager's frame depends on them). The window itself is
-// not created before it is shown: a top-level created early paints nothing that the board's
-// direct path draws into its backing store (measured under openbox: the board stayed still).
+// not created before it is shown: asking about its frame changes nothing of how and when Qt
+// makes it.
 QWindow* probefor(QWidget* window) {
     return window->findChild<QWindow*>(kProbeName, Qt::FindDirectChildrenOnly);
 }
