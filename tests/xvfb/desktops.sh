@@ -216,6 +216,18 @@ xv_frame() {
     XV_FRAME=($((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)))
 }
 
+# True once a window manager holds the window in a frame of its own: the window's parent is not
+# the root and the manager has set _NET_FRAME_EXTENTS on it. A manager that starts reparents the
+# windows already mapped after it has taken the display (its check window comes first).
+xv_framed() {
+    local id=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    parent=$(xwininfo -tree -id "$id" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="its parent is ${parent:-unknown} (the root is $root), _NET_FRAME_EXTENTS '$(xv_prop "$id" _NET_FRAME_EXTENTS)'"
+    [ -n "$parent" ] && [ "$parent" != "$root" ] && [ -n "$(xv_prop "$id" _NET_FRAME_EXTENTS)" ]
+}
+
 # One look at a window for xv_wait_settled: counts the looks in a row that found its frame where
 # the last one had it (XV_SETTLED_SAME), and with "active" checks the window manager's active
 # window too.

@@ -52,6 +52,9 @@ report+=("Return and Esc typed on the keyboard started and stopped a game")
 
 # A new manager takes the display over; the dialog it maps gets the focus from it.
 xv_start_wm "$XV_WM"
+# The new manager has the display once it has framed the windows already there; the game has
+# seen it come by then (the root's properties change before the main window is reparented).
+xv_wait_until "$XV_WAIT" "the new $XV_WM to frame the main window" xv_framed "$main"
 xv_write_records "$dir" "31=-1" "32=Прежний"
 # Poison is still off from the first game.
 xv_key "$main" Return
@@ -59,8 +62,8 @@ xv_wait_link "$main" hidden
 xv_key "$main" Escape
 xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
+xv_wait_until "$XV_WAIT" "the dialog opened under the new $XV_WM to be framed" xv_framed "$dialog"
 xv_wait_focus "$dialog"
-[ -n "$(xv_prop "$dialog" _NET_FRAME_EXTENTS)" ] || xv_fail "the dialog opened under the new $XV_WM is not framed"
 xv_press ctrl+a A n n Return
 xv_wait_gone "$dialog"
 report+=("new $XV_WM: the dialog framed and focused")
