@@ -221,10 +221,7 @@ bool RasterView::paintIntoWindow(const QRegion& region) {
             painter.drawImage(r.translated(offset), source, r);
     }
     store->endPaint();
-    if (shownAt.isNull())
-        store->flush(inWindow, handle, shownAt);
-    else
-        store->flush(inWindow.translated(-shownAt), handle, shownAt);
+    store->flush(inWindow.translated(-shownAt), handle, shownAt);
     return true;
 }
 
