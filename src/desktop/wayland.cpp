@@ -61,10 +61,9 @@ struct Presses {
     wl_pointer* pointer = nullptr;
     xdg_activation_v1* activation = nullptr;
     uint32_t activationname = 0;
-    wl_surface* under = nullptr; // the surface under the pointer, as the last enter told
-    bool pressed = false;        // a press was seen since the pointer came
-    uint32_t pressserial = 0;
-    wl_surface* presssurface = nullptr;
+    wl_surface* under = nullptr;        // the surface under the pointer, as the last enter told
+    uint32_t pressserial = 0;           // the last press's, since the pointer came
+    wl_surface* presssurface = nullptr; // where it was; nullptr when none was on the game's
     std::function<void(QWidget*)> onpress;
 };
 
@@ -94,7 +93,6 @@ void releasepointer(Presses* p) {
         wl_pointer_destroy(p->pointer);
     p->pointer = nullptr;
     p->under = nullptr;
-    p->pressed = false;
     p->presssurface = nullptr;
 }
 
@@ -125,7 +123,6 @@ void pointerbutton(void* data, wl_pointer*, uint32_t serial, uint32_t, uint32_t,
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (state != WL_POINTER_BUTTON_STATE_PRESSED)
         return;
-    p->pressed = true;
     p->pressserial = serial;
     p->presssurface = p->under;
     if (!p->onpress || !p->under)
@@ -248,7 +245,7 @@ void followPresses(const std::function<void(QWidget*)>& pressed) {
 
 bool activateForPress(QWidget* window, QWidget* pressed) {
     Presses* p = current();
-    if (!p || !p->activation || !p->seat || !p->pressed)
+    if (!p || !p->activation || !p->seat)
         return false;
     wl_surface* from = surfaceof(pressed);
     wl_surface* to = surfaceof(window);
