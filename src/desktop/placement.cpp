@@ -138,16 +138,15 @@ private:
         placeframe(m_window, frame, m_centre);
     }
 
-    // The first window of a run has no frame seen before it to go by: it waits for the
-    // manager's answer to the request made when it was handed over, as long as kFirstAnswer at
-    // the most, with the event loop running (but for the player's input), so that it opens
-    // where it stays. A manager that does not offer the request is not waited for.
+    // The first window of a run has no frame seen before it to go by: when the manager has not
+    // answered yet the request made when the window was handed over, the window waits for the
+    // answer, as long as kFirstAnswer at the most, with the event loop running (but for the
+    // player's input), so that it opens where it stays. A manager that does not offer the
+    // request is not waited for.
     std::optional<QMargins> firstanswer() {
         x11::Notifier* notifier = x11::notifier();
         if (!notifier || !x11::offersFrameRequest())
             return std::nullopt;
-        if (std::optional<QMargins> told = x11::frameExtents(m_window))
-            return told;
         QEventLoop loop;
         QTimer::singleShot(kFirstAnswer, &loop, &QEventLoop::quit);
         QObject::connect(notifier, &x11::Notifier::frameExtentsChanged, &loop, [this, &loop] {
