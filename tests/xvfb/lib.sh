@@ -31,8 +31,8 @@
 #   gnome_kde.sh GNOME's mutter and KDE's KWin, as X11 window managers and as nested Wayland
 #                compositors (dk_start_x11, dk_start_wayland)
 #   moves.sh     the game's screen and files: xv_write_records, xv_records_line, xv_head_cell,
-#                xv_wait_head, xv_wait_head_run, xv_wait_link, xv_wait_panel,
-#                xv_open_winner_dialog, xv_keys_done
+#                xv_wait_head, xv_wait_head_run, xv_start_plain_game, xv_wait_link,
+#                xv_wait_panel, xv_open_winner_dialog, xv_keys_done
 #   wayland.sh   the game on a Wayland compositor (sourced by the Wayland tests after lib.sh)
 #
 # Waiting: a test waits on what the next step needs (a window mapped, the X focus on a window,

@@ -79,6 +79,17 @@ xv_head_run_seen() {
     [ ${#XV_COLUMNS[@]} -ge "$3" ]
 }
 
+# Unticks poison (nothing but the wall can end the game then; its check box is at (280, 16) of
+# the client area) and starts a game with Enter, then checks that it starts as every game does:
+# the head seen in column 12 of row 9, then 13, 14 and 15, one cell a tick.
+xv_start_plain_game() {
+    local main=$1
+    xv_click "$main" 280 16
+    xv_key "$main" Return
+    xv_wait_head_run "$main" 9 4
+    assert_eq "12 13 14 15" "${XV_COLUMNS[*]}" "head columns after the start"
+}
+
 # Prints "COLUMN ROW" of the lime head cell on the board of a fresh grab of the main window,
 # or "-1 -1" when the board shows none.
 xv_head_cell() {

@@ -22,11 +22,7 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 
 # No poison, so that nothing can be placed in the head's way.
-xv_click "$main" 280 16
-xv_key "$main" Return
-
-xv_wait_head_run "$main" 9 4
-assert_eq "12 13 14 15" "${XV_COLUMNS[*]}" "head columns after the start"
+xv_start_plain_game "$main"
 
 xv_key "$main" Escape
 xv_wait_link "$main" shown

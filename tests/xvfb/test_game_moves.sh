@@ -13,12 +13,7 @@ xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
 
 # No poison, so that nothing can be placed in the head's way.
-xv_click "$main" 280 16
-xv_key "$main" Return
-
-# The head starts in column 12 of row 9 and must pass 13, 14 and 15 in order, one cell a tick.
-xv_wait_head_run "$main" 9 4
-assert_eq "12 13 14 15" "${XV_COLUMNS[*]}" "head columns after the start"
+xv_start_plain_game "$main"
 
 # The start label reads "Стоп" while the game runs and "Пауза" while it is held.
 running=$(xv_area_digest "$main" 8 0 57 20)
