@@ -221,11 +221,21 @@ xv_frame() {
 # windows already mapped after it has taken the display (its check window comes first).
 xv_framed() {
     local id=$1 parent root
-    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
-    parent=$(xwininfo -tree -id "$id" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    root=$(xv_root_id)
+    parent=$(xv_parent "$id")
     # shellcheck disable=SC2034 # read by xv_wait_until
     XV_SEEN="its parent is ${parent:-unknown} (the root is $root), _NET_FRAME_EXTENTS '$(xv_prop "$id" _NET_FRAME_EXTENTS)'"
     [ -n "$parent" ] && [ "$parent" != "$root" ] && [ -n "$(xv_prop "$id" _NET_FRAME_EXTENTS)" ]
+}
+
+# Prints the root window's id (hex, as xwininfo gives it).
+xv_root_id() {
+    xwininfo -root | awk '/Window id:/ { print $4 }'
+}
+
+# Prints the id (hex) of a window's parent, or nothing when the window is gone.
+xv_parent() {
+    xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'
 }
 
 # One look at a window for xv_wait_settled: counts the looks in a row that found its frame where
@@ -359,10 +369,10 @@ xv_watch_frames() {
 # KWin maps it 1 x 1 at 0,0 and then gives it its place).
 xv_frame_positions() {
     local id=$1 top parent root
-    root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+    root=$(xv_root_id)
     top=$(printf '0x%x' "$id")
     for ((;;)); do
-        parent=$(xwininfo -tree -id "$top" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+        parent=$(xv_parent "$top")
         [ -n "$parent" ] || xv_fail "cannot walk up the window tree from $id"
         [ "$parent" = "$root" ] && break
         top=$parent
