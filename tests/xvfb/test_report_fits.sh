@@ -110,7 +110,7 @@ box_frame() {
     read -r w h < <(jq -r 'select(.depth == 0) | "\(.extents[2]) \(.extents[3])"' "$dump")
     # The accessibility bus gives logical pixels.
     fw=$((w * scale)) fh=$((h * scale))
-    at=$(wl_wait_run "$XV_TMP/output.png" "$caption" $((fw - 4 * scale)) "the report's caption bar")
+    at=$(wl_wait_run "$XV_TMP/output.png" "$WL_CAPTION_ACTIVE" $((fw - 4 * scale)) "the report's caption bar")
     read -r fx fy <<<"$at"
     fx=$((fx - 2 * scale)) fy=$((fy - 2 * scale))
 }
@@ -169,7 +169,6 @@ close_report() {
     xv_end_game
 }
 
-caption="48,140,198" # the active caption colour of the game's own caption bar (on Wayland)
 
 # --- a 333-character report, shown whole
 score="$(printf '7%.0s' $(seq 300))x"

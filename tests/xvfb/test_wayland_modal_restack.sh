@@ -102,15 +102,13 @@ output_shows() {
     shown="shown: ${board:+the main window }${at:+the winner dialog at $at}"
 }
 back() {
+    local keyboard=0
     output_shows
-    dialog_has_keyboard || true
+    dialog_has_keyboard && keyboard=1
     XV_SEEN="$shown; $XV_SEEN"
-    [ -n "$board" ] && [ "$at" = "$want" ] && dialog_has_keyboard
+    [ -n "$board" ] && [ "$at" = "$want" ] && [ "$keyboard" = 1 ]
 }
-if ! xv_poll_until "$XV_WAIT" back; then
-    back || true
-    xv_fail "after the dialog was minimised and Alt+Tab pressed the winner dialog is not above the main window with the keyboard: its caption is not at $want or the keyboard is elsewhere ($XV_SEEN)"
-fi
+xv_wait_until "$XV_WAIT" "the winner dialog above the main window, its caption at $want, with the keyboard, after it was minimised and Alt+Tab pressed" back
 xv_settled_shot "$WL_OUTPUT" "$XV_TMP/back.png"
 at=$(wl_find_bar "$XV_TMP/back.png" "$WL_CAPTION_COLOURS" "$bar")
 [ "$at" = "$want" ] ||

@@ -24,11 +24,9 @@ xv_init "$@"
 # shellcheck disable=SC2119 # the X server's own keyboard layout
 wl_start_compositor
 
-# The caption the game draws on its windows (the highlight colour, 2 px inside the border); on
-# the main window its close and minimise buttons, 16 x 14, end 2 and 20 px from the client area's
-# right edge, 12 px above the client area's top at their middle.
-CAPTION="48,140,198"
-CAPTION_INACTIVE="159,159,159" # the caption of a window without the keyboard
+# The caption the game draws on its windows (WL_CAPTION_ACTIVE, the highlight colour, 2 px inside
+# the border) has on the main window its close and minimise buttons, 16 x 14, ending 2 and 20 px
+# from the client area's right edge, 12 px above the client area's top at their middle.
 
 # The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
 parent_of() {
@@ -62,7 +60,7 @@ maximise_binding() {
 # WIDTH pixels (no longer: the main window's caption keeps the active colour until it has
 # repainted after the dialog took the keyboard, and its first WIDTH pixels are no dialog's).
 caption_at() {
-    wl_wait_bar "$XV_TMP/output.png" "$CAPTION" "$1" "the caption of $2"
+    wl_wait_bar "$XV_TMP/output.png" "$WL_CAPTION_ACTIVE" "$1" "the caption of $2"
 }
 
 dir=$(xv_play_dir)
@@ -169,7 +167,7 @@ step=0
 caption_moved() {
     step=$((step < 40 ? step + 1 : step))
     xdotool mousemove --sync --window "$WL_OUTPUT" $((cx + 50 + 3 * step)) $((cy + 16 + 3 * step))
-    wl_found wl_find_bar "$XV_TMP/output.png" "$CAPTION|$CAPTION_INACTIVE" 138 || return 1
+    wl_found wl_find_bar "$XV_TMP/output.png" "$WL_CAPTION_COLOURS" 138 || return 1
     read -r cx2 cy2 <<<"$WL_RUN"
     XV_SEEN="at $cx2,$cy2"
     [ "$cx2,$cy2" != "$cx,$cy" ]

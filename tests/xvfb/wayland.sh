@@ -301,7 +301,8 @@ wl_wait_pixel() {
 
 # Caption colours of the game's windows on Wayland (the palette's highlight while the window is
 # active, its dark shade while not), for wl_find_bar.
-WL_CAPTION_COLOURS="48,140,198|159,159,159"
+WL_CAPTION_ACTIVE="48,140,198" WL_CAPTION_INACTIVE="159,159,159"
+WL_CAPTION_COLOURS="$WL_CAPTION_ACTIVE|$WL_CAPTION_INACTIVE"
 
 # Like wl_find_run, for a run of LENGTH pixels (or one more) of any of the colours COLOURS ("R,G,B"
 # or several joined with "|"), not a longer one: a caption bar of that width, not a wider one of
