@@ -27,14 +27,18 @@ enum class State { Fresh, Between, Running, Paused };
 enum class Outcome { NewGame, Ended, Paused, Resumed, Nothing };
 enum class Input { Enter, ShiftEnter, KeypadEnter, Esc, Pause, LeftClick, RightClick };
 
-// A records file whose records differ per setting: every 5 moves 50 by Зоя, every 2 moves
-// 20 by Ян, without poison 70 by Ада.
+// A records file whose records differ per setting: every move 10 by Ив, every 2 moves 20 by Ян,
+// every 5 moves 50 by Зоя, every 10 moves 100 by Лев, without poison 70 by Ада; the others 0.
 QByteArray distinctrecordsfile() {
     QStringList lines = defaultrecordtable();
+    lines[1] = QStringLiteral("10");
+    lines[2] = QStringLiteral("Ив");
     lines[13] = QStringLiteral("50");
     lines[14] = QStringLiteral("Зоя");
     lines[4] = QStringLiteral("20");
     lines[5] = QStringLiteral("Ян");
+    lines[28] = QStringLiteral("100");
+    lines[29] = QStringLiteral("Лев");
     lines[31] = QStringLiteral("70");
     lines[32] = QStringLiteral("Ада");
     return recordsfile(lines);
@@ -824,16 +828,16 @@ void ControlTest::typedPeriodAtGameStart_data() {
                                            << "20";
     QTest::newRow("15 shows 10, period 10") << "15"
                                             << "10"
-                                            << "0";
+                                            << "100";
     QTest::newRow("0 shows 1, period 1") << "0"
                                          << "1"
-                                         << "0";
+                                         << "10";
     QTest::newRow("minus alone stays, period 1") << "-"
                                                  << "-"
-                                                 << "0";
+                                                 << "10";
     QTest::newRow("empty stays empty, period 1") << ""
                                                  << ""
-                                                 << "0";
+                                                 << "10";
 }
 
 void ControlTest::typedPeriodAtGameStart() {
