@@ -131,8 +131,7 @@ void TForm1::createcontrols() {
     Label1->setAccessibleDescription(
         QStringLiteral("Enter — начать игру, Esc — остановить, Pause — пауза"));
     setAccessibleClickable(Label11, QAccessible::Link);
-    Label11->setAccessibleDescription(
-        QStringLiteral("H — показать или скрыть лучшие результаты"));
+    Label11->setAccessibleDescription(QStringLiteral("H — показать или скрыть лучшие результаты"));
     Label3->setBuddy(Label4);
     Label6->setBuddy(Label2);
     Label8->setBuddy(Label10);

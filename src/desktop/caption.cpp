@@ -56,9 +56,9 @@ public:
         if (buttons & CaptionButton::Minimise) {
             addButton(QStyle::SP_TitleBarMinButton, QStringLiteral("minimise"),
                       QStringLiteral("Свернуть"), [this] {
-                if (QWindow* handle = this->window()->windowHandle())
-                    handle->showMinimized();
-            });
+                          if (QWindow* handle = this->window()->windowHandle())
+                              handle->showMinimized();
+                      });
         }
         if (buttons & CaptionButton::Close)
             addButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("close"),

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,11 @@ public:
         : QAccessibleWidget(announcer, QAccessible::Notification) {}
 };
 
+std::function<void(QWidget*, const QString&)>& announcementListener() {
+    static std::function<void(QWidget*, const QString&)> listener;
+    return listener;
+}
+
 // Tells the texts gathered since the last time, once, as one.
 void tellPending(QWidget* announcer) {
     const QStringList texts = announcer->property(kPendingAnnouncement).toStringList();
@@ -174,6 +180,8 @@ void tellPending(QWidget* announcer) {
     // The name first (its change clears Orca's cached name), then the notification showing.
     QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+    if (announcementListener())
+        announcementListener()(announcer, announcer->accessibleName());
 }
 
 QByteArray& mainWindowClass() {
@@ -244,4 +252,9 @@ void announce(QWidget* widget, const QString& text) {
     announcer->setProperty(kPendingAnnouncement, texts);
     if (texts.size() == 1)
         QTimer::singleShot(0, announcer, [announcer] { tellPending(announcer); });
+}
+
+void setAnnouncementListener(
+    std::function<void(QWidget* announcer, const QString& text)> listener) {
+    announcementListener() = std::move(listener);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <functional>
 
 class Label;
 class QMetaObject;
@@ -38,6 +39,11 @@ void announce(QWidget* widget, const QString& text);
 
 // The window's announcer, or nullptr before the window's first announcement.
 QWidget* accessibleAnnouncer(QWidget* window);
+
+// Called with each text an announcer tells, as it tells it (none by default). Qt hands the
+// accessibility events on only while a screen reader's bridge is active, so the tests, which
+// run without one, follow what is told here.
+void setAnnouncementListener(std::function<void(QWidget* announcer, const QString& text)> listener);
 
 // Names the class of the program's main window (its most derived class, the one whose
 // staticMetaObject is given). Call before anything asks for the window's interface: in its

@@ -19,6 +19,7 @@
 OR_PGID=""
 OR_LOG=""
 OR_MARK=0
+# shellcheck disable=SC2034 # for the tests
 OR_SAID=""
 OR_PY="$(dirname "${BASH_SOURCE[0]}")/orcalog.py"
 
@@ -98,6 +99,7 @@ or_has_said() {
     local how=$1 text=$2 line
     while IFS= read -r line; do
         if { [ "$how" = holding ] && [[ "$line" == *"$text"* ]]; } || [ "$line" = "$text" ]; then
+            # shellcheck disable=SC2034 # for the tests
             OR_SAID=$line
             return 0
         fi
