@@ -13,7 +13,8 @@
 #   or_wait_said "H shows the records panel" "Лучшие результаты"   # sets OR_SAID
 #
 # Orca's own --debug-file writes through Python's block buffer, so a line can stay unwritten
-# until 8 KB more follow; orcalog.py starts Orca with the same debug output, line by line.
+# until 8 KB more follow; orcalog.py starts Orca with the same debug output, line by line, and
+# beside the other tests' Orcas (Orca itself refuses to start beside another of its user).
 # Orca, speech-dispatcher and their settings live in XV_TMP; they are stopped with the test.
 
 OR_PGID=""
