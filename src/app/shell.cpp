@@ -101,6 +101,10 @@ void TForm1::createcontrols() {
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setTabChangesFocus(true);
+    // Read-only, with a keyboard caret that a screen reader reads the rows by (Up, Down); the
+    // caret is not drawn, and the panel looks as without it.
+    Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo2->setCursorWidth(0);
     Memo2->setFocusPolicy(Qt::StrongFocus);
     {
         QPalette pal = Memo2->palette();
@@ -114,14 +118,28 @@ void TForm1::createcontrols() {
     Timer1 = new TickTimer(600, this);
     Timer1->OnTimer = [this] { guarded([this] { Timer1Timer(); }); };
 
-    // What a screen reader says of each control; the counters name what they count.
+    // What a screen reader says of each control. The start label and the records link are a
+    // button and a link that tell their keys, and the window tells the game's keys as it is
+    // activated: neither label takes the focus. The value labels are named by their text, each
+    // labelled by its caption (the caption's buddy), and each new value is told with what it
+    // is ("Жизни: 1"); the holder has no caption and says what it is in its description.
+    setAccessibleDescription(QStringLiteral("Enter — начать игру, стрелки — направление, "
+                                            "Pause — пауза, Esc — остановить игру, "
+                                            "H — лучшие результаты"));
     Image1->setAccessibleName(QStringLiteral("Игровое поле"));
-    Label1->setAccessibleDescription(QStringLiteral("Начать, остановить игру"));
-    Label11->setAccessibleDescription(QStringLiteral("Показать или скрыть лучшие результаты"));
-    Label4->setAccessibleCounterName(QStringLiteral("Жизни"));
-    Label2->setAccessibleCounterName(QStringLiteral("Собрано"));
-    Label10->setAccessibleCounterName(QStringLiteral("Рекорд"));
-    Label7->setAccessibleCounterName(QStringLiteral("Владелец рекорда"));
+    setAccessibleClickable(Label1, QAccessible::Button);
+    Label1->setAccessibleDescription(
+        QStringLiteral("Enter — начать игру, Esc — остановить, Pause — пауза"));
+    setAccessibleClickable(Label11, QAccessible::Link);
+    Label11->setAccessibleDescription(QStringLiteral("H — показать или скрыть лучшие результаты"));
+    Label3->setBuddy(Label4);
+    Label6->setBuddy(Label2);
+    Label8->setBuddy(Label10);
+    Label4->setAccessibleValueName(QStringLiteral("Жизни"));
+    Label2->setAccessibleValueName(QStringLiteral("Собрано"));
+    Label10->setAccessibleValueName(QStringLiteral("Рекорд"));
+    Label7->setAccessibleValueName(QStringLiteral("Владелец рекорда"));
+    Label7->setAccessibleDescription(QStringLiteral("Владелец рекорда"));
     SpinEdit1->setAccessibleName(QStringLiteral("Отрава через каждые N ходов"));
     Memo2->setAccessibleName(QStringLiteral("Лучшие результаты"));
     Bevel1->setAccessibleName(QStringLiteral("Сведения о разработчике"));

@@ -54,14 +54,15 @@ public:
         setObjectName(QStringLiteral("desktopCaption"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         if (buttons & CaptionButton::Minimise) {
-            addButton(QStyle::SP_TitleBarMinButton, QStringLiteral("minimise"), [this] {
-                if (QWindow* handle = this->window()->windowHandle())
-                    handle->showMinimized();
-            });
+            addButton(QStyle::SP_TitleBarMinButton, QStringLiteral("minimise"),
+                      QStringLiteral("Свернуть"), [this] {
+                          if (QWindow* handle = this->window()->windowHandle())
+                              handle->showMinimized();
+                      });
         }
         if (buttons & CaptionButton::Close)
             addButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("close"),
-                      [this] { this->window()->close(); });
+                      QStringLiteral("Закрыть"), [this] { this->window()->close(); });
         window->installEventFilter(this);
         place();
     }
@@ -168,11 +169,14 @@ private:
         return true;
     }
 
+    // A button named as a screen reader says it: in the game's language, as a Russian title
+    // bar names its buttons.
     template <typename Action>
-    void addButton(QStyle::StandardPixmap icon, const QString& name, Action action) {
+    void addButton(QStyle::StandardPixmap icon, const QString& name, const QString& accessibleName,
+                   Action action) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
-        button->setAccessibleName(name);
+        button->setAccessibleName(accessibleName);
         button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(style()->standardIcon(icon, nullptr, this));
         button->setIconSize(kButtonSize - QSize(4, 4));

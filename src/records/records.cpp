@@ -3,6 +3,7 @@
 
 #include "records/recordtable.h"
 #include "records/tform2.h"
+#include "support/accessibility.h"
 #include "support/intparse.h"
 #include "support/label.h"
 #include "support/messagebox.h"
@@ -118,6 +119,7 @@ void TForm1::showrec() {
         if (focus && (focus == Memo2 || Memo2->isAncestorOf(focus)))
             focusform();
         Memo2->hide();
+        announce(this, QStringLiteral("Лучшие результаты скрыты"));
         return;
     }
     Memo1.loadFromFile(recordsfilename());
@@ -133,6 +135,8 @@ void TForm1::showrec() {
     }
     Memo2->setPlainText(panel.join(QLatin1Char('\n')));
     Memo2->show();
+    // Shown without the focus: a screen reader is told (Tab reaches the panel's rows).
+    announce(this, QStringLiteral("Лучшие результаты показаны"));
 }
 
 void TForm1::Label11Click() {

@@ -1,12 +1,16 @@
 // Accessible interfaces for the spin box and the main window, given to Qt by a factory.
 #include "support/accessibility.h"
 
+#include "support/label.h"
 #include "support/spinedit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QByteArray>
 #include <QLineEdit>
+#include <QStringList>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -125,6 +129,61 @@ public:
     }
 };
 
+const char* const kClickableRole = "velmoraAccessibleClickRole";
+const char* const kPendingAnnouncement = "velmoraPendingAnnouncement";
+const QString kAnnouncerName = QStringLiteral("announcer");
+
+class AccessibleClickableLabel : public QAccessibleWidget {
+public:
+    AccessibleClickableLabel(Label* label, QAccessible::Role role)
+        : QAccessibleWidget(label, role) {}
+
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    // ---- actions: press, which is the label's click (the widget's own ones besides)
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName != pressAction())
+            QAccessibleWidget::doAction(actionName);
+        else if (label()->isVisible() && label()->isEnabled() && label()->OnClick)
+            label()->OnClick();
+    }
+
+private:
+    Label* label() const { return static_cast<Label*>(widget()); }
+};
+
+class AccessibleAnnouncer : public QAccessibleWidget {
+public:
+    explicit AccessibleAnnouncer(QWidget* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification) {}
+};
+
+std::function<void(QWidget*, const QString&)>& announcementListener() {
+    static std::function<void(QWidget*, const QString&)> listener;
+    return listener;
+}
+
+// Tells the texts gathered since the last time, once, as one.
+void tellPending(QWidget* announcer) {
+    const QStringList texts = announcer->property(kPendingAnnouncement).toStringList();
+    announcer->setProperty(kPendingAnnouncement, QVariant());
+    if (texts.isEmpty())
+        return;
+    announcer->setAccessibleName(texts.join(QStringLiteral(", ")));
+    // The name first (its change clears Orca's cached name), then the notification showing.
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    if (announcementListener())
+        announcementListener()(announcer, announcer->accessibleName());
+}
+
 QByteArray& mainWindowClass() {
     static QByteArray name;
     return name;
@@ -138,6 +197,16 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1StringView(SpinEdit::staticMetaObject.className()))
         return new AccessibleSpinEdit(static_cast<SpinEdit*>(widget));
+    if (className == QLatin1StringView(Label::staticMetaObject.className())) {
+        const QVariant role = widget->property(kClickableRole);
+        if (role.isValid())
+            return new AccessibleClickableLabel(static_cast<Label*>(widget),
+                                                static_cast<QAccessible::Role>(role.toInt()));
+        return nullptr;
+    }
+    if (className == QLatin1StringView("QWidget") && widget->objectName() == kAnnouncerName &&
+        !widget->isWindow())
+        return new AccessibleAnnouncer(widget);
     if (!mainWindowClass().isEmpty() && className == QLatin1StringView(mainWindowClass()))
         return new AccessibleMainWindow(widget);
     return nullptr;
@@ -156,4 +225,36 @@ void installAccessibleInterfaces() {
 void setAccessibleMainWindow(const QMetaObject& windowClass) {
     mainWindowClass() = windowClass.className();
     installAccessibleInterfaces();
+}
+
+void setAccessibleClickable(Label* label, QAccessible::Role role) {
+    installAccessibleInterfaces();
+    label->setProperty(kClickableRole, int(role));
+}
+
+QWidget* accessibleAnnouncer(QWidget* window) {
+    return window->findChild<QWidget*>(kAnnouncerName, Qt::FindDirectChildrenOnly);
+}
+
+void announce(QWidget* widget, const QString& text) {
+    installAccessibleInterfaces();
+    QWidget* window = widget->window();
+    QWidget* announcer = accessibleAnnouncer(window);
+    if (!announcer) {
+        // Hidden and never focused: it is no control, only what a screen reader is told.
+        announcer = new QWidget(window);
+        announcer->setObjectName(kAnnouncerName);
+        announcer->setFocusPolicy(Qt::NoFocus);
+        announcer->hide();
+    }
+    QStringList texts = announcer->property(kPendingAnnouncement).toStringList();
+    texts << text;
+    announcer->setProperty(kPendingAnnouncement, texts);
+    if (texts.size() == 1)
+        QTimer::singleShot(0, announcer, [announcer] { tellPending(announcer); });
+}
+
+void setAnnouncementListener(
+    std::function<void(QWidget* announcer, const QString& text)> listener) {
+    announcementListener() = std::move(listener);
 }

@@ -1,6 +1,8 @@
 // Labels that size themselves or keep a fixed box, and turn mouse presses into clicks.
 #include "support/label.h"
 
+#include "support/accessibility.h"
+
 #include <QMouseEvent>
 
 Label::Label(QWidget* parent, const QString& text, QRect box, Qt::Alignment horizontal)
@@ -49,12 +51,12 @@ void Label::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Label::setText(const QString& text) {
+    const bool changed = text != QLabel::text();
     QLabel::setText(text);
-    if (!m_counterName.isEmpty())
-        setAccessibleName(m_counterName + QStringLiteral(": ") + text);
+    if (changed && !m_valueName.isEmpty())
+        announce(this, m_valueName + QStringLiteral(": ") + text);
 }
 
-void Label::setAccessibleCounterName(const QString& name) {
-    m_counterName = name;
-    setText(QLabel::text());
+void Label::setAccessibleValueName(const QString& what) {
+    m_valueName = what;
 }

@@ -23,10 +23,12 @@ public:
 
     void setFontColor(TColor color);
 
-    // Sets the text; a label that counts something keeps its accessible name in step with it
-    // ("Жизни: 3"), so a screen reader says what the number is.
+    // Sets the text. A label that shows a value (setAccessibleValueName) has a screen reader
+    // told each new text with what it is ("Жизни: 3", support/accessibility.h: announce); a
+    // text set again unchanged is told nothing. Its accessible name is its text, as any
+    // label's: what it is comes from its caption label (the caption's buddy is the value).
     void setText(const QString& text);
-    void setAccessibleCounterName(const QString& name);
+    void setAccessibleValueName(const QString& what);
 
     std::function<void()> OnClick;
     std::function<void(Qt::MouseButton)> OnMouseDown;
@@ -38,6 +40,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString m_counterName;
+    QString m_valueName;
     bool m_clickArmed = false;
 };

@@ -174,16 +174,17 @@ void StartupTest::everyControlHasAnAccessibleName() {
         QVERIFY(a);
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
     }
-    // The counters say what they count, and follow their value.
+    // The counters are named by their value, which they follow (what each counts is its
+    // caption's: tests/app/test_accessibility.cpp).
     const auto name = [](QWidget* w) {
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
     };
-    QCOMPARE(name(f.Label4), QStringLiteral("Жизни: 0"));
-    QCOMPARE(name(f.Label7), QStringLiteral("Владелец рекорда: неизвестен"));
+    QCOMPARE(name(f.Label4), QStringLiteral("0"));
+    QCOMPARE(name(f.Label7), QStringLiteral("неизвестен"));
     game.key(Qt::Key_Return);
-    QCOMPARE(name(f.Label4), QStringLiteral("Жизни: 1"));
-    QCOMPARE(name(f.Label2), QStringLiteral("Собрано: 0"));
-    QCOMPARE(name(f.Label10), QStringLiteral("Рекорд: 0"));
+    QCOMPARE(name(f.Label4), QStringLiteral("1"));
+    QCOMPARE(name(f.Label2), QStringLiteral("0"));
+    QCOMPARE(name(f.Label10), QStringLiteral("0"));
 }
 
 void StartupTest::maximizeIsTurnedBack_data() {

@@ -5,6 +5,7 @@
 #include "desktop/desktop.h"
 #include "desktop/keys.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -164,21 +165,25 @@ void WindowTest::desktopKeys() {
 void WindowTest::caption_data() {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("accessibleNames"); // as a screen reader says them
     QTest::newRow("main window: minimise and close")
         << int(desktop::CaptionButton::Minimise | desktop::CaptionButton::Close)
-        << QStringList{QStringLiteral("minimise"), QStringLiteral("close")};
+        << QStringList{QStringLiteral("minimise"), QStringLiteral("close")}
+        << QStringList{QStringLiteral("Свернуть"), QStringLiteral("Закрыть")};
     QTest::newRow("box: close") << int(desktop::CaptionButton::Close)
-                                << QStringList{QStringLiteral("close")};
-    QTest::newRow("winner dialog: none") << 0 << QStringList();
+                                << QStringList{QStringLiteral("close")}
+                                << QStringList{QStringLiteral("Закрыть")};
+    QTest::newRow("winner dialog: none") << 0 << QStringList() << QStringList();
 }
 
 // The caption the game draws where Qt's title bar is off (Wayland): the window's client area
 // keeps its size and its controls their places within it; the buttons are the ones asked for,
-// left to right, at the caption's right end, inside the border; close closes the window and
-// minimise minimises it.
+// left to right, at the caption's right end, inside the border, each a button a screen reader
+// names in the game's language; close closes the window and minimise minimises it.
 void WindowTest::caption() {
     QFETCH(int, buttons);
     QFETCH(QStringList, names);
+    QFETCH(QStringList, accessibleNames);
     QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window.setFixedSize(300, 200);
@@ -198,9 +203,16 @@ void WindowTest::caption() {
     std::sort(found.begin(), found.end(),
               [](const QToolButton* a, const QToolButton* b) { return a->x() < b->x(); });
     QStringList order;
-    for (const QToolButton* b : found)
+    QStringList spoken;
+    for (QToolButton* b : found) {
         order << b->objectName();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        spoken << a->text(QAccessible::Name);
+    }
     QCOMPARE(order, names);
+    QCOMPARE(spoken, accessibleNames);
     int right = window.width() - border;
     for (qsizetype i = found.size() - 1; i >= 0; --i) {
         const QRect r(found[i]->mapTo(&window, QPoint(0, 0)), found[i]->size());
