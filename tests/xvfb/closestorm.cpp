@@ -2,8 +2,10 @@
 // ROUNDS rounds (the one argument), each through the game's own code: the start-up question
 // (players.dat gone, answered Yes, the new file saved at once), a plain box, a lost game's box
 // followed by the winner dialog (the record saved as it closes), and the error report. Each
-// window is answered with Return as soon as it has drawn its first frame, the soonest a player
-// could; then the main window closes and the program ends with the game's own exit code.
+// window is answered with Return when the compositor answers its first frame (on Wayland: a frame
+// callback asked for with Qt's own, on Qt's connection; elsewhere at once), the moment a player's
+// key would meet Qt's handling of that answer; then the main window closes and the program ends
+// with the game's own exit code.
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "records/recordtable.h"
@@ -21,16 +23,59 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
+#include <functional>
+
+#ifdef VELMORA_HAVE_WAYLAND
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+#endif
 
 namespace {
 
-// Answers each modal window with Return right after its first paint (its first frame is then
-// being committed): the key goes to the window's focus widget, as the window system's would.
+#ifdef VELMORA_HAVE_WAYLAND
+// Asks the compositor, on Qt's connection, for the answer to the frame the window is about to
+// commit (called at its paint, before Qt commits the frame); then runs answered, when the
+// compositor's answer comes, in the GUI thread (Qt dispatches the default queue there). Qt asks
+// for its own answer to the same frame, which the compositor sends along. False off Wayland.
+bool onframeanswer(QWidget* window, std::function<void()> answered) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    QWindow* handle = window->windowHandle();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !native ||
+        !handle || !handle->handle())
+        return false;
+    auto* surface =
+        static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle));
+    if (!surface)
+        return false;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback* callback, uint32_t) {
+            wl_callback_destroy(callback);
+            auto* call = static_cast<std::function<void()>*>(data);
+            (*call)();
+            delete call;
+        }};
+    wl_callback_add_listener(wl_surface_frame(surface), &listener,
+                             new std::function<void()>(std::move(answered)));
+    return true;
+}
+#else
+bool onframeanswer(QWidget*, std::function<void()>) {
+    return false;
+}
+#endif
+
+// Answers each modal window with Return when the compositor has answered its first frame: the
+// key goes to the window's focus widget, as the window system's would.
 class Answerer : public QObject {
 public:
     int answered = 0;
+
+    // The next modal window to paint is a new opening.
+    void forget() { m_last = nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -42,26 +87,28 @@ protected:
             return false;
         m_last = window;
         QPointer<QWidget> target(window);
-        QTimer::singleShot(0, this, [this, target] {
-            if (!target || !target->isVisible())
-                return;
-            QWidget* focus = target->focusWidget() ? target->focusWidget() : target.data();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(focus, &press);
-            QCoreApplication::sendEvent(focus, &release);
-            ++answered;
-        });
+        const auto answer = [this, target] {
+            QTimer::singleShot(0, this, [this, target] { pressreturn(target); });
+        };
+        if (!onframeanswer(window, answer))
+            answer();
         return false;
     }
 
 private:
-    // The window last answered: a box is answered at its first paint only. A window shown anew
-    // is another opening once another window came between.
-    QPointer<QWidget> m_last;
+    void pressreturn(QWidget* target) {
+        if (!target || !target->isVisible())
+            return;
+        QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &press);
+        QCoreApplication::sendEvent(focus, &release);
+        ++answered;
+    }
 
-public:
-    void forget() { m_last = nullptr; }
+    // The window last answered: each opening is answered once.
+    QPointer<QWidget> m_last;
 };
 
 // One round of the storm, each window opened by the game's own code.

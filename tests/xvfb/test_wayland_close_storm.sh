@@ -8,7 +8,7 @@
 # down only once Qt had handled the compositor's answer to its last frame, Qt 6.4's Wayland
 # client handled a late answer with a window already destroyed, on its own thread, and the game
 # died of SIGSEGV (mutter's Wayland, loaded machine: about one start-up question in a hundred).
-# STORM_ROUNDS sets the rounds (default 12, five windows each).
+# STORM_ROUNDS sets the rounds (default 30, five windows each: about 15 s with every core busy).
 # desktops: weston mutter-wayland kwin-wayland
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/wayland.sh"
 # The second argument (CTest gives it) is the early-window helper; the storm is built beside it.
 storm=$(realpath -e -- "${STORM_PROGRAM:-$(dirname -- "${2:-$(dirname -- "${1:-.}")/tests/x}")/velmora_closestorm}" 2>/dev/null) ||
     xv_fail "usage: $0 /path/to/velmora [/path/to/velmora_earlywindow] (velmora_closestorm beside it)"
-rounds=${STORM_ROUNDS:-12}
+rounds=${STORM_ROUNDS:-30}
 xv_init "$@"
 XV_GAME=$storm
 # shellcheck disable=SC2119 # the X server's own keyboard layout
