@@ -47,17 +47,15 @@ bool onframeanswer(QWidget* window, std::function<void()> answered) {
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || !native ||
         !handle || !handle->handle())
         return false;
-    auto* surface =
-        static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle));
+    auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle));
     if (!surface)
         return false;
-    static const wl_callback_listener listener = {
-        [](void* data, wl_callback* callback, uint32_t) {
-            wl_callback_destroy(callback);
-            auto* call = static_cast<std::function<void()>*>(data);
-            (*call)();
-            delete call;
-        }};
+    static const wl_callback_listener listener = {[](void* data, wl_callback* callback, uint32_t) {
+        wl_callback_destroy(callback);
+        auto* call = static_cast<std::function<void()>*>(data);
+        (*call)();
+        delete call;
+    }};
     wl_callback_add_listener(wl_surface_frame(surface), &listener,
                              new std::function<void()>(std::move(answered)));
     return true;
@@ -82,8 +80,7 @@ protected:
         if (event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow() || window != QApplication::activeModalWidget() ||
-            window == m_last)
+        if (!window->isWindow() || window != QApplication::activeModalWidget() || window == m_last)
             return false;
         m_last = window;
         QPointer<QWidget> target(window);

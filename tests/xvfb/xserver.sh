@@ -53,7 +53,7 @@ xv_fail() {
 # coredumpctl; nothing when there is none (another pipe handler keeps it where it keeps it).
 # The kernel has written the core by the time the game's exit status can be read.
 xv_game_core() {
-    local pattern pid=$XV_GAME_LAST_PID name path
+    local pattern pid=$XV_GAME_LAST_PID name path file newest=""
     pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null || true)
     case "$pattern" in
         '|'*systemd-coredump*)
@@ -75,7 +75,10 @@ xv_game_core() {
     [[ "$path" == /* ]] || path="$XV_GAME_DIR/$path"
     # The newest file that matches (a glob in the pattern may match older cores).
     # shellcheck disable=SC2086 # the glob is wanted
-    ls -1t -- $path 2>/dev/null | head -n1 || true
+    for file in $path; do
+        [ -f "$file" ] && { [ -z "$newest" ] || [ "$file" -nt "$newest" ]; } && newest=$file
+    done
+    [ -z "$newest" ] || echo "$newest"
 }
 
 # Prints (stderr) how the last game died and every thread's stack from its core (gdb), or why
