@@ -40,5 +40,5 @@ windows=$((rounds * 5))
 grep -q "^closestorm: $rounds rounds, $windows windows answered\$" "$XV_GAME_LOG" ||
     xv_fail "the storm did not answer $windows windows: $(grep '^closestorm:' "$XV_GAME_LOG" || echo 'no summary')"
 # The storm's windows and the main window, each taken down once.
-assert_eq $((windows + 1)) "$(grep -c -- '-> xdg_toplevel@[0-9]*[.]destroy()' "$XV_GAME_LOG")" "windows taken down"
+assert_eq $((windows + 1)) "$(grep -c -- '-> xdg_toplevel[@#][0-9]*[.]destroy()' "$XV_GAME_LOG")" "windows taken down"
 xv_pass "$windows windows opened and closed with every core busy, exit code 0"
