@@ -1,6 +1,7 @@
 // The one call that hands a window to the desktop layer, and modality as X11 has it.
 #include "desktop/caption.h"
 #include "desktop/desktop.h"
+#include "desktop/framesync.h"
 #include "desktop/guard.h"
 #include "desktop/inputfocus.h"
 #include "desktop/keys.h"
@@ -161,6 +162,9 @@ void manage(QWidget* window, WindowKind kind) {
             wayland::activateForPress(modal, pressed);
     });
     new WindowKeeper(window, kind);
+    // On Wayland a window is taken down only once Qt has handled the compositor's answer to its
+    // last frame: every window of the game, from the first one handed here on.
+    settleFramesAtHides();
     filterDesktopKeys();
     // Last: the manager's estimate depends on the window's type and hints, final by now.
     x11::requestFrameExtents(window);

@@ -128,6 +128,7 @@ wl_wait_exit() {
     # shellcheck disable=SC2034 # for the tests
     wait "$XV_GAME_PID" 2>/dev/null || WL_EXIT=$?
     XV_GAME_PID=""
+    XV_GAME_EXIT=$WL_EXIT
 }
 
 # Waits for the game to end after its last window closed and fails unless it ended with exit

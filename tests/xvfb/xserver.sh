@@ -7,6 +7,9 @@ XV_TMP=""
 XV_GAME=""
 XV_GAME_PID=""
 XV_GAME_LOG=""
+XV_GAME_LAST_PID=""
+XV_GAME_DIR=""
+XV_GAME_EXIT=""
 XV_XVFB_PID=""
 XV_WM_PID=""
 XV_OTHER_PIDS=()
@@ -36,7 +39,65 @@ xv_fail() {
         echo "--- last lines the game printed:" >&2
         tail -n 40 "$XV_GAME_LOG" >&2
     fi
+    # A game that died of a signal says where: every thread's stack from its core.
+    if [[ "$XV_GAME_EXIT" =~ ^[0-9]+$ ]] && [ "$XV_GAME_EXIT" -gt 128 ]; then
+        xv_game_stacks
+    fi
     exit 1
+}
+
+# Prints the path of the core the last game started by xv_launch left, as the kernel's
+# core_pattern names it: a file (relative to the game's folder; %p the process id, %e the
+# program's name, any other specifier matched by a glob; ".PID" added when core_uses_pid is set
+# and the pattern has no %p), or, for a pipe to systemd-coredump, the core taken back with
+# coredumpctl; nothing when there is none (another pipe handler keeps it where it keeps it).
+# The kernel has written the core by the time the game's exit status can be read.
+xv_game_core() {
+    local pattern pid=$XV_GAME_LAST_PID name path file newest=""
+    pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null || true)
+    case "$pattern" in
+        '|'*systemd-coredump*)
+            command -v coredumpctl >/dev/null 2>&1 &&
+                coredumpctl --no-pager --quiet dump "$pid" -o "$XV_TMP/core.$pid" >/dev/null 2>&1 &&
+                echo "$XV_TMP/core.$pid"
+            return 0
+            ;;
+        '|'* | '') return 0 ;;
+    esac
+    name=$(basename -- "$XV_GAME")
+    path=${pattern//%%/$'\x01'}
+    if [[ "$path" != *%p* ]] && [ "$(cat /proc/sys/kernel/core_uses_pid 2>/dev/null)" = 1 ]; then
+        path="$path.$pid"
+    fi
+    path=${path//%p/$pid}
+    path=${path//%e/${name:0:15}}
+    path=$(printf '%s' "$path" | sed 's/%./*/g; s/\x01/%/g')
+    [[ "$path" == /* ]] || path="$XV_GAME_DIR/$path"
+    # The newest file that matches (a glob in the pattern may match older cores).
+    # shellcheck disable=SC2086 # the glob is wanted
+    for file in $path; do
+        [ -f "$file" ] && { [ -z "$newest" ] || [ "$file" -nt "$newest" ]; } && newest=$file
+    done
+    [ -z "$newest" ] || echo "$newest"
+}
+
+# Prints (stderr) how the last game died and every thread's stack from its core (gdb), or why
+# there is none.
+xv_game_stacks() {
+    local signal=$((XV_GAME_EXIT - 128)) core
+    echo "--- the game died of signal $signal (SIG$(kill -l "$signal" 2>/dev/null || echo '?'))" >&2
+    core=$(xv_game_core) || core=""
+    if [ -z "$core" ] || [ ! -s "$core" ]; then
+        echo "--- no core of process $XV_GAME_LAST_PID (core_pattern '$(cat /proc/sys/kernel/core_pattern 2>/dev/null)', core size limit $(ulimit -c))" >&2
+        return 0
+    fi
+    if ! command -v gdb >/dev/null 2>&1; then
+        echo "--- core kept at $core; 'gdb' is not installed (scripts/setup test installs it)" >&2
+        return 0
+    fi
+    echo "--- every thread's stack (core $core):" >&2
+    timeout 120 gdb -batch -nx -q -ex 'set pagination off' -ex 'thread apply all bt' \
+        "$XV_GAME" "$core" 2>&1 | grep -v -e '^warning: Section' -e '^\[New LWP' -e '^\[Thread debugging' -e '^Using host libthread_db' >&2 || true
 }
 
 # Ends the test as passed, unless the game died or its sanitisers reported something.
@@ -46,6 +107,7 @@ xv_pass() {
         local rc=0
         wait "$XV_GAME_PID" 2>/dev/null || rc=$?
         XV_GAME_PID=""
+        XV_GAME_EXIT=$rc
         [ "$rc" -eq 0 ] || xv_fail "the game ended with exit code $rc"
     fi
     echo "PASS${XV_DESKTOP:+ [$XV_DESKTOP${XV_CASE:+, $XV_CASE}]}: $*"
@@ -254,14 +316,19 @@ xv_launch() {
     # must not read the last game's output (a second game of a run found the last one's window
     # in it, then an empty log).
     : >"$XV_GAME_LOG"
+    XV_GAME_DIR=$(realpath -e -- "$dir")
+    XV_GAME_EXIT=""
     (
         cd "$dir" || exit 1
+        # A crash leaves its core, for xv_fail to print every thread's stack from.
+        ulimit -c unlimited 2>/dev/null || true
         exec env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
             -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_FONT_DPI \
             XDG_RUNTIME_DIR="$XV_TMP/xdg-runtime" ${XV_GAME_ENV[@]+"${XV_GAME_ENV[@]}"} \
             ${XV_GAME_WRAP[@]+"${XV_GAME_WRAP[@]}"} "$XV_GAME" "$@"
     ) >>"$XV_GAME_LOG" 2>&1 &
     XV_GAME_PID=$!
+    XV_GAME_LAST_PID=$XV_GAME_PID
 }
 
 xv_game_alive() {
@@ -277,7 +344,7 @@ xv_game_rc() {
         return 0
     fi
     wait "$XV_GAME_PID" 2>/dev/null || rc=$?
-    if [ "$rc" -eq 127 ]; then XV_GAME_RC=unknown; else XV_GAME_RC=$rc; fi
+    if [ "$rc" -eq 127 ]; then XV_GAME_RC=unknown; else XV_GAME_RC=$rc XV_GAME_EXIT=$rc; fi
 }
 
 # Ends the running game (as a task manager would), so that the test can start it again.
