@@ -39,8 +39,8 @@ close_main() {
     from=$(wl_lines)
     main_surface=$(wl_surfaces_of "$MAIN" | cut -d' ' -f2)
     wl_click $((MX + 497)) $((MY - 10))
-    wl_wait_match "wl_pointer@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
-    wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
+    wl_wait_match "wl_pointer${WL_AT}[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
+    wl_wait_match "wl_pointer${WL_AT}[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
 }
 
 # Sets STATE to how things stand, for a failure message (in the test's own shell: it reaps the

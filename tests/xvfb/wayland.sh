@@ -22,6 +22,11 @@
 # shellcheck disable=SC2034 # read by xv_choose_desktop
 WL_COMPOSITOR_SCRIPT=1
 WL_OUTPUT=""
+# The mark between an object's interface and its id where WAYLAND_DEBUG names an object: libwayland
+# 1.21 (Debian 12) writes "xdg_toplevel@18", 1.23 (Debian 13) "xdg_toplevel#18". A bracket
+# expression, for the harness's regular expressions (grep, sed, awk) that find objects in the
+# game's output; an object found is then looked for by its name as written.
+WL_AT='[@#]'
 WL_SOCKET=""
 WL_WIDTH=1024
 WL_HEIGHT=768
@@ -135,7 +140,7 @@ wl_wait_exit() {
 wl_assert_exit0() {
     local what=$1
     wl_wait_exit
-    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q 'xdg_wm_base@[0-9]*[.]destroy()'; then
+    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q "xdg_wm_base${WL_AT}[0-9]*[.]destroy()"; then
         # Measured with gdb: the main thread in ~QWaylandDisplay waits for Qt's Wayland event
         # thread, which waits in wl_display_read_events for a read the main thread prepared.
         xv_fail "after $what the game closed its windows and its Wayland objects but did not end (Qt's Wayland display teardown hung)"
@@ -165,20 +170,21 @@ wl_lines() {
     wc -l <"$XV_GAME_LOG" | tr -d ' '
 }
 
-# The xdg_toplevel object that last got this title (after line FROM): "xdg_toplevel@N".
+# The xdg_toplevel object that last got this title (after line FROM): "xdg_toplevel@N" (or
+# "xdg_toplevel#N", as the log names it, see WL_AT).
 wl_toplevel_of() {
     local title=$1 from=${2:-0}
     awk -v from="$from" -v p=".set_title(\"$title\")" 'NR > from && index($0, p) { t = $0 } END { print t }' \
-        "$XV_GAME_LOG" | sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\..*/\1/p'
+        "$XV_GAME_LOG" | sed -n "s/.*-> \\(xdg_toplevel${WL_AT}[0-9]*\\)\\..*/\\1/p"
 }
 
-# The xdg_surface and the wl_surface of a toplevel: "xdg_surface@N wl_surface@M".
+# The xdg_surface and the wl_surface of a toplevel: "xdg_surface@N wl_surface@M" (or with "#").
 wl_surfaces_of() {
     local toplevel=$1 xdg wl
     xdg=$(grep -F -- "get_toplevel(new id $toplevel)" "$XV_GAME_LOG" | tail -n1 |
-        sed -n 's/.*-> \(xdg_surface@[0-9]*\)\..*/\1/p')
+        sed -n "s/.*-> \\(xdg_surface${WL_AT}[0-9]*\\)\\..*/\\1/p")
     wl=$(grep -F -- "get_xdg_surface(new id $xdg, " "$XV_GAME_LOG" | tail -n1 |
-        sed -n 's/.*, \(wl_surface@[0-9]*\)).*/\1/p')
+        sed -n "s/.*, \\(wl_surface${WL_AT}[0-9]*\\)).*/\\1/p")
     if [ -z "$xdg" ] || [ -z "$wl" ]; then
         xv_fail "cannot find the surfaces of $toplevel"
     fi
@@ -201,7 +207,7 @@ wl_wait_ready() {
     WL_SURFACE=${surfaces#* }
     ack=$(wl_wait_line "-> $WL_XDG_SURFACE.ack_configure(" "$at")
     commit=$(wl_wait_line "-> $WL_SURFACE.commit()" "$ack")
-    enter=$(wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
+    enter=$(wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
     # shellcheck disable=SC2034 # for the tests
     WL_READY=$((commit > enter ? commit : enter))
 }
