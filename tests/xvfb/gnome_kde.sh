@@ -136,6 +136,32 @@ dk_kwin_grabbed() {
     return 1
 }
 
+# The program of KDE's global shortcuts server that a Plasma session starts itself (its autostart
+# entry), or nothing where the server is started on demand over D-Bus instead.
+dk_kglobalaccel_autostart() {
+    local entry=/etc/xdg/autostart/kglobalacceld.desktop
+    [ ! -e "$entry" ] || sed -n 's/^Exec=//p' "$entry" | head -n1
+}
+
+# Starts KWin as the X11 window manager. KWin's shortcuts are grabbed by KDE's global shortcuts
+# server: Plasma 5's (kglobalaccel5, Debian 12) is started on demand over D-Bus when KWin asks for
+# it; Plasma 6's (kglobalacceld, Debian 13) is not, a Plasma session starts it beside KWin ("Couldn't
+# start kglobalaccel from org.kde.kglobalaccel.service" otherwise, and nothing is grabbed), so it is
+# started here in KWin's session bus, as that session does.
+dk_kwin_x11() {
+    local server
+    server=$(dk_kglobalaccel_autostart)
+    if [ -z "$server" ]; then
+        [ -e /usr/share/dbus-1/services/org.kde.kglobalaccel.service ] ||
+            xv_fail "KDE's global shortcuts server is not installed (scripts/setup test installs it)"
+        dk_spawn kwin_x11 --replace
+        return
+    fi
+    [ -x "$server" ] || xv_fail "KDE's global shortcuts server '$server' is not there"
+    # shellcheck disable=SC2016 # expanded by the session's shell
+    dk_spawn sh -c '"$1" & exec kwin_x11 --replace' sh "$server"
+}
+
 # Starts mutter or KWin as the X11 window manager of the display and waits until it manages
 # windows: _NET_SUPPORTING_WM_CHECK names a live window of its own; for KWin also until its
 # global shortcuts are in place (they are grabbed a few seconds after it took over the display,
@@ -150,7 +176,7 @@ dk_start_x11() {
             ;;
         kwin)
             dk_require kwin_x11 python3 xmodmap
-            dk_spawn kwin_x11 --replace
+            dk_kwin_x11
             ;;
         *) xv_fail "unknown desktop '$wm' (expected mutter or kwin)" ;;
     esac
