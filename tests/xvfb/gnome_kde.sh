@@ -172,7 +172,12 @@ dk_start_x11() {
     case "$wm" in
         mutter)
             dk_require mutter
-            dk_spawn mutter --x11 --replace --sm-disable
+            # mutter 44 and later draw the frames in a GTK 4 client of their own
+            # (mutter-x11-frames), which starts an accessibility bus on mutter's private session
+            # bus and names it on the root window (AT_SPI_BUS), where Qt looks first: the game then
+            # joined that bus, not the test's, and a screen reader on the test's saw no window.
+            # In a desktop session both share one bus; here the frames keep out of it.
+            GTK_A11Y=none dk_spawn mutter --x11 --replace --sm-disable
             ;;
         kwin)
             dk_require kwin_x11 python3 xmodmap
