@@ -25,6 +25,13 @@ bool bare() {
 // when it is mapped again.
 QPointer<QWidget> awaitingFocus;
 
+// On a bare display, maps again a window the game shows that a manager left unmapped when it
+// exited (mutter 48 leaves every window so): it would stay unseen, and could take no focus.
+void showAgain(QWidget* window) {
+    if (window && window->isVisible() && !window->isMinimized() && bare())
+        x11::mapAgain(window);
+}
+
 // On a bare display, gives the input focus to the open modal window, or else to the main
 // window, as a window manager does when a window closes.
 void returnInputFocus() {
@@ -46,6 +53,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_native && event->type() == QEvent::Expose && !m_native->isExposed()) {
+            // Unmapped by someone else while the game shows it: a manager on its way out.
+            QPointer<QWidget> window = m_window;
+            QMetaObject::invokeMethod(
+                qApp, [window] { runGuarded([window] { showAgain(window); }); },
+                Qt::QueuedConnection);
+            return false;
+        }
         if (watched == m_native && event->type() == QEvent::Expose && m_native->isExposed() &&
             (m_pending || awaitingFocus == m_window)) {
             m_pending = false;
@@ -88,8 +103,13 @@ void followManagers() {
         return;
     connected = true;
     QObject::connect(notifier, &x11::Notifier::managerChanged, notifier, [](bool runs) {
-        if (!runs)
-            runGuarded(&returnInputFocus);
+        if (runs)
+            return;
+        runGuarded([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                showAgain(window);
+            returnInputFocus();
+        });
     });
     QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
                      [] { runGuarded(&returnInputFocus); });
