@@ -139,7 +139,10 @@ private:
             std::optional<QMargins> told = x11::frameExtents(m_window);
             if (!told && lastframe.isNull())
                 told = firstanswer();
-            frame = told.value_or(lastframe);
+            // An empty answer tells nothing: mutter 44 and later give it to every request (a
+            // client of mutter's own draws the frames, once the window is mapped), and the last
+            // frame seen is the better guess, as it is for the frame room is made for.
+            frame = told && plausible(*told) ? *told : lastframe;
             m_assumed = frame;
             m_awaiting = true;
         }

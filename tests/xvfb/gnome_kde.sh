@@ -259,6 +259,16 @@ dk_start_wayland() {
     XV_GAME_ENV+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
 }
 
+# True when the window manager is mutter drawing its frames in a client of its own (mutter 44 and
+# later: mutter-x11-frames, in mutter's process group), which draws a window's frame only once the
+# window is mapped: mutter then answers every _NET_REQUEST_FRAME_EXTENTS with an empty frame
+# (measured on mutter 48: 0 0 0 0, and a 39-pixel title bar once mapped), and the first window of
+# a game's run, which has seen no frame before, is placed as if it had none.
+dk_frame_unknown_before_map() {
+    [ "$XV_WM" = mutter ] && [ -n "$XV_WM_PID" ] &&
+        pgrep -g "$XV_WM_PID" -f mutter-x11-frames >/dev/null
+}
+
 # True when the window's WM_STATE is Iconic.
 dk_iconic() {
     local state
