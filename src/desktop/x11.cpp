@@ -346,6 +346,13 @@ bool mapAgain(QWidget* window) {
     std::free(attributes);
     if (!unmapped)
         return false;
+    // Only a window handed back to the root: one still in a frame is the manager's to hand back
+    // (openbox unmaps each window, takes it out of its frame and maps it again as it exits).
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    const bool atroot = tree && tree->parent == tree->root;
+    std::free(tree);
+    if (!atroot)
+        return false;
     xcb_map_window(c, id);
     xcb_flush(c);
     return true;

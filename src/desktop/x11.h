@@ -42,8 +42,9 @@ std::optional<QMargins> frameExtents(QWidget* window);
 bool giveInputFocus(QWidget* window);
 
 // Maps the window's native window again when the X server holds it unmapped although the game
-// shows it: a window manager that exited may leave its windows so (mutter 48 does, its frames
-// gone with it), and on a bare display nobody else maps them. True when it asked for the map.
+// shows it and it is a child of the root again: a window manager that exited may leave its
+// windows so (mutter 48 does, its frames gone with it), and on a bare display nobody else maps
+// them. True when it asked for the map.
 // For a window the game shows, not minimised, on a display no manager manages; false off X11.
 bool mapAgain(QWidget* window);
 
