@@ -42,9 +42,10 @@ keyboard_at() {
 }
 
 # A click on the board's bottom left cell, away from where either compositor puts the modal window.
+# mutter 48 withholds the click from the main window (wl_click_under_modal): the keyboard stays
+# with the modal window all the same, which is what the player sees there.
 from=$(wl_lines)
-wl_click $((mx + 14)) $((my + 446))
-wl_wait_match "wl_pointer${WL_AT}[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
+wl_click_under_modal $((mx + 14)) $((my + 446)) "$main_surface"
 if [ "$KEYS_CASE" = dialog ]; then
     wl_press ctrl+a K i m Return
 else
@@ -62,4 +63,4 @@ wl_wait_closed "$modal" "$from"
 if [ "$KEYS_CASE" = dialog ]; then
     xv_wait_records_line "$dir" 14 Kim "the name saved on line 14 of players.dat"
 fi
-xv_pass "a click on the main window left the keyboard with $what; Return closed it"
+xv_pass "a click on the main window (click: $WL_CLICK) left the keyboard with $what; Return closed it"

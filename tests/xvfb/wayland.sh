@@ -233,6 +233,32 @@ wl_click() {
         xv_fail "xdotool could not click at ($1, $2) of the compositor's output: $(head -n1 "$XV_TMP/xdotool.log")"
 }
 
+# A left click at (X, Y) of the compositor's output, on a window of the game under a modal one of
+# its own (SURFACE, its wl_surface), then a tap of Shift, which goes to the window that has the
+# keyboard and ends the wait: sets WL_CLICK to "got" when the game got the click on SURFACE (its
+# button released there), or to "withheld" when the compositor gave the game no pointer event at
+# all before the Shift (mutter 48 keeps the pointer from a window under its modal window; mutter 43
+# and KWin 5 and 6 hand it the click). The compositor sends the events in the order it got them
+# from the X server. Fails when the game got the click in part, or on another surface.
+WL_CLICK=""
+wl_click_under_modal() {
+    local x=$1 y=$2 surface=$3 from shift events
+    from=$(wl_lines)
+    wl_click "$x" "$y"
+    wl_press shift
+    shift=$(wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]key[(][0-9]+, [0-9]+, 42, 0[)]" "$from")
+    events=$(awk -v from="$from" -v to="$shift" -v p="wl_pointer${WL_AT}[0-9]+[.]" \
+        'NR > from && NR < to && $0 ~ p' "$XV_GAME_LOG")
+    if [ -z "$events" ]; then
+        WL_CLICK=withheld
+    elif grep -qE "wl_pointer${WL_AT}[0-9]+[.]enter[(][0-9]+, $surface," <<<"$events" &&
+        grep -qE "wl_pointer${WL_AT}[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" <<<"$events"; then
+        WL_CLICK=got
+    else
+        xv_fail "a click at ($x, $y) under the modal window reached the game only in part, or not on $surface: $(tr '\n' ' ' <<<"$events" | cut -c1-300)"
+    fi
+}
+
 # Grabs the compositor's output into FILE.
 wl_shot() {
     xv_shot "$WL_OUTPUT" "$1"
