@@ -40,6 +40,7 @@ void returnInputFocus() {
         target = mainWindow();
     if (!target || !target->isVisible() || target->isMinimized() || !bare())
         return;
+    showAgain(target);
     awaitingFocus = x11::giveInputFocus(target) ? nullptr : target;
 }
 
@@ -53,14 +54,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_native && event->type() == QEvent::Expose && !m_native->isExposed()) {
-            // Unmapped by someone else while the game shows it: a manager on its way out.
-            QPointer<QWidget> window = m_window;
-            QMetaObject::invokeMethod(
-                qApp, [window] { runGuarded([window] { showAgain(window); }); },
-                Qt::QueuedConnection);
-            return false;
-        }
         if (watched == m_native && event->type() == QEvent::Expose && m_native->isExposed() &&
             (m_pending || awaitingFocus == m_window)) {
             m_pending = false;
