@@ -25,6 +25,13 @@ bool bare() {
 // when it is mapped again.
 QPointer<QWidget> awaitingFocus;
 
+// On a bare display, maps again a window the game shows that a manager left unmapped when it
+// exited (mutter 48 leaves every window so): it would stay unseen, and could take no focus.
+void showAgain(QWidget* window) {
+    if (window && window->isVisible() && !window->isMinimized() && bare())
+        x11::mapAgain(window);
+}
+
 // On a bare display, gives the input focus to the open modal window, or else to the main
 // window, as a window manager does when a window closes.
 void returnInputFocus() {
@@ -33,6 +40,7 @@ void returnInputFocus() {
         target = mainWindow();
     if (!target || !target->isVisible() || target->isMinimized() || !bare())
         return;
+    showAgain(target);
     awaitingFocus = x11::giveInputFocus(target) ? nullptr : target;
 }
 
@@ -88,8 +96,13 @@ void followManagers() {
         return;
     connected = true;
     QObject::connect(notifier, &x11::Notifier::managerChanged, notifier, [](bool runs) {
-        if (!runs)
-            runGuarded(&returnInputFocus);
+        if (runs)
+            return;
+        runGuarded([] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                showAgain(window);
+            returnInputFocus();
+        });
     });
     QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
                      [] { runGuarded(&returnInputFocus); });

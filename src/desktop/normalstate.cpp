@@ -3,6 +3,7 @@
 
 #include "desktop/desktop.h"
 #include "desktop/guard.h"
+#include "desktop/wayland.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -80,18 +81,23 @@ private:
     // Wayland: the compositor has maximised the window by itself (weston's Super+Shift+M) and
     // Qt has acknowledged it at the fixed size, so the window's next frame would end the
     // connection. Before that frame its surface is taken down and shown anew in the normal
-    // state (the compositor places it again). The widget's own setVisible is bypassed: for a
-    // dialog it would end the dialog's modal loop, and the dialog stays open.
+    // state (the compositor places it again). The widget stays shown: hidden, a dialog would end
+    // its modal loop, and the dialog stays open. Where the platform window cannot be reached
+    // (a build without the Wayland part), the dialog's own setVisible is bypassed, which keeps
+    // the loop on Qt 6.4, not on 6.8.
     void reshow() {
-        m_window->QWidget::setVisible(false);
+        const bool platform = wayland::setSurfaceShown(m_window, false);
+        if (!platform)
+            m_window->QWidget::setVisible(false);
         m_window->setWindowState(m_window->windowState() & ~kTurnedBack);
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                runGuarded([this] {
+            [this, platform] {
+                runGuarded([this, platform] {
                     if (!m_window)
                         return;
-                    m_window->QWidget::setVisible(true);
+                    if (!platform || !wayland::setSurfaceShown(m_window, true))
+                        m_window->QWidget::setVisible(true);
                     resendlimits();
                 });
             },

@@ -61,6 +61,14 @@ void placeframe(QWidget* window, const QMargins& frame, Centre centre) {
     const QRect area = centrearea(window, centre);
     if (area.isEmpty())
         return;
+    // The window is put on the monitor it is centred on first. Qt 6.8 gives a new window the
+    // monitor under the pointer when it is first shown, before its show handler; moved from
+    // there onto another monitor at that point, it kept its old position (Qt's show set the
+    // window back to it) and opened on the monitor under the pointer. A move within its own
+    // monitor takes effect.
+    QScreen* target = QGuiApplication::screenAt(area.center());
+    if (target && target != window->screen())
+        window->setScreen(target);
     QRect outer(QPoint(0, 0), window->size().grownBy(frame));
     outer.moveCenter(area.center());
     const QPoint client = outer.topLeft() + QPoint(frame.left(), frame.top());
@@ -131,7 +139,10 @@ private:
             std::optional<QMargins> told = x11::frameExtents(m_window);
             if (!told && lastframe.isNull())
                 told = firstanswer();
-            frame = told.value_or(lastframe);
+            // An empty answer tells nothing: mutter 44 and later give it to every request (a
+            // client of mutter's own draws the frames, once the window is mapped), and the last
+            // frame seen is the better guess, as it is for the frame room is made for.
+            frame = told && plausible(*told) ? *told : lastframe;
             m_assumed = frame;
             m_awaiting = true;
         }

@@ -14,6 +14,7 @@
 
 #ifdef VELMORA_HAVE_WAYLAND
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
 
 #include <wayland-client.h>
 #include <xdg-activation-v1-client-protocol.h>
@@ -283,11 +284,24 @@ bool activateForPress(QWidget* window, QWidget* pressed) {
     return true;
 }
 
+bool setSurfaceShown(QWidget* window, bool shown) {
+    QWindow* handle = window && onWayland() ? window->windowHandle() : nullptr;
+    QPlatformWindow* platform = handle ? handle->handle() : nullptr;
+    if (!platform)
+        return false;
+    platform->setVisible(shown);
+    return true;
+}
+
 #else // without Wayland's client library the layer leaves activation to Qt
 
 void followPresses(const std::function<void(QWidget*)>&) {}
 
 bool activateForPress(QWidget*, QWidget*) {
+    return false;
+}
+
+bool setSurfaceShown(QWidget*, bool) {
     return false;
 }
 

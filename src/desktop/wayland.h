@@ -24,4 +24,11 @@ void followPresses(const std::function<void(QWidget*)>& pressed);
 // compositor without xdg_activation_v1, no token; then Qt's activation is the way.
 bool activateForPress(QWidget* window, QWidget* pressed);
 
+// Takes the window's surface down (its toplevel destroyed) or shows it anew, on Qt's platform
+// window, below Qt's own visibility: the widget stays shown throughout, and a dialog's modal loop
+// goes on (on Qt 6.8 a dialog's own hiding runs in QWidget::setVisible too, and ends its modal
+// loop; on Qt 6.4 it did not). False, and nothing done, when the window has no platform window, off
+// Wayland and without the Wayland part.
+bool setSurfaceShown(QWidget* window, bool shown);
+
 } // namespace desktop::wayland

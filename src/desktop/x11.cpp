@@ -333,6 +333,35 @@ bool giveInputFocus(QWidget* window) {
 #endif
 }
 
+bool mapAgain(QWidget* window) {
+#ifdef VELMORA_X11
+    Desktop* d = desktop();
+    if (!d || !window || !window->internalWinId())
+        return false;
+    xcb_connection_t* c = d->connection();
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool unmapped = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    if (!unmapped)
+        return false;
+    // Only a window handed back to the root: one still in a frame is the manager's to hand back
+    // (openbox unmaps each window, takes it out of its frame and maps it again as it exits).
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    const bool atroot = tree && tree->parent == tree->root;
+    std::free(tree);
+    if (!atroot)
+        return false;
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
 std::optional<QMargins> frameExtents(QWidget* window) {
 #ifdef VELMORA_X11
     Desktop* d = desktop();

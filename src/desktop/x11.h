@@ -41,6 +41,13 @@ std::optional<QMargins> frameExtents(QWidget* window);
 // exited. False when the window is not viewable (not mapped, or not yet again), and off X11.
 bool giveInputFocus(QWidget* window);
 
+// Maps the window's native window again when the X server holds it unmapped although the game
+// shows it and it is a child of the root again: a window manager that exited may leave its
+// windows so (mutter 48 does, its frames gone with it), and on a bare display nobody else maps
+// them. True when it asked for the map.
+// For a window the game shows, not minimised, on a display no manager manages; false off X11.
+bool mapAgain(QWidget* window);
+
 // Announces what the X server's events say about the desktop, after Qt has handled them.
 class Notifier : public QObject {
     Q_OBJECT

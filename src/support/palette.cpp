@@ -47,6 +47,14 @@ QPalette defaultLightPalette() {
     pal.setColor(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
     pal.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
     pal.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // The accent (a role since Qt 6.6) is the selection's colour in each group, as in Fusion's
+    // own palette; left unset, it would be black.
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        const auto group = QPalette::ColorGroup(g);
+        pal.setColor(group, QPalette::Accent, pal.color(group, QPalette::Highlight));
+    }
+#endif
     return pal;
 }
 

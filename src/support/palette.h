@@ -5,7 +5,8 @@
 
 // The palette Qt gives on a desktop that sets no style or theme of its own: button face and
 // window (239, 239, 239), black window and button text, the edits' white with black text,
-// the selection in (48, 140, 198), greyed text (190, 190, 190) on disabled controls.
+// the selection (and the accent, where Qt has that role) in (48, 140, 198), greyed text
+// (190, 190, 190) on disabled controls.
 QPalette defaultLightPalette();
 
 // Gives every window of the game (the main window, the winner dialog, the message boxes and

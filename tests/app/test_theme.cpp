@@ -29,13 +29,16 @@ const char* const kThemedClasses[] = {
     "QRadioButton",    "QTabBar",           "QTextControl", "QTextEdit", "QToolButton"};
 
 // A dark desktop's palette: window, text and edits as GTK's dark Adwaita gives them through
-// Qt's GTK theme, and dark tooltips.
+// Qt's GTK theme, dark tooltips, and the desktop's own accent where Qt has that role.
 QPalette darkpalette() {
     QPalette pal(QColor(240, 240, 240), QColor(50, 50, 50));
     pal.setColor(QPalette::Base, QColor(36, 36, 36));
     pal.setColor(QPalette::Text, QColor(240, 240, 240));
     pal.setColor(QPalette::ToolTipBase, QColor(38, 38, 38));
     pal.setColor(QPalette::ToolTipText, QColor(240, 240, 240));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    pal.setColor(QPalette::Accent, QColor(120, 174, 237));
+#endif
     return pal;
 }
 
@@ -66,7 +69,11 @@ const QPalette::ColorRole kRoles[] = {
     QPalette::ButtonText,    QPalette::BrightText,  QPalette::Light,
     QPalette::Midlight,      QPalette::Mid,         QPalette::Dark,
     QPalette::Shadow,        QPalette::Highlight,   QPalette::HighlightedText,
-    QPalette::ToolTipBase,   QPalette::ToolTipText, QPalette::PlaceholderText};
+    QPalette::ToolTipBase,   QPalette::ToolTipText, QPalette::PlaceholderText,
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    QPalette::Accent,
+#endif
+};
 
 // The roles of the widget's palette, in every colour group, that differ from the light palette,
 // leaving out the colour the game gives a control itself (a label's text, the records panel's

@@ -398,13 +398,22 @@ xv_frame_positions() {
 }
 
 # Checks that a window appeared where it stays: since it was mapped the X server has not
-# moved its frame. Waits until it has settled first; prints the position.
+# moved its frame. Waits until it has settled first; prints the position. With "first" (the
+# first window of a run) under a manager that tells no frame before a window is mapped
+# (dk_frame_unknown_before_map: mutter 44 and later), one move is what the manager makes: the
+# window is placed as if unframed and moved once when its frame comes; then it prints
+# "A then B" (mapped at A, moved to B).
 xv_assert_stays() {
-    local id=$1 what=$2 positions
+    local id=$1 what=$2 first=${3:-} positions n
     xv_wait_settled "$id"
     positions=$(xv_frame_positions "$id")
     [ -n "$positions" ] || xv_fail "$what: no MapNotify of its frame was recorded"
-    [ "$(wc -l <<<"$positions")" -eq 1 ] ||
+    n=$(wc -l <<<"$positions")
+    if [ "$n" -eq 2 ] && [ "$first" = first ] && dk_frame_unknown_before_map; then
+        tr '\n' ' ' <<<"$positions" | awk '{ print $1 " then " $2 }'
+        return 0
+    fi
+    [ "$n" -eq 1 ] ||
         xv_fail "$what moved after it was mapped: $(tr '\n' ' ' <<<"$positions")(first is where it was mapped)"
     echo "$positions"
 }

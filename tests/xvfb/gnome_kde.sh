@@ -136,6 +136,32 @@ dk_kwin_grabbed() {
     return 1
 }
 
+# The program of KDE's global shortcuts server that a Plasma session starts itself (its autostart
+# entry), or nothing where the server is started on demand over D-Bus instead.
+dk_kglobalaccel_autostart() {
+    local entry=/etc/xdg/autostart/kglobalacceld.desktop
+    [ ! -e "$entry" ] || sed -n 's/^Exec=//p' "$entry" | head -n1
+}
+
+# Starts KWin as the X11 window manager. KWin's shortcuts are grabbed by KDE's global shortcuts
+# server: Plasma 5's (kglobalaccel5, Debian 12) is started on demand over D-Bus when KWin asks for
+# it; Plasma 6's (kglobalacceld, Debian 13) is not, a Plasma session starts it beside KWin ("Couldn't
+# start kglobalaccel from org.kde.kglobalaccel.service" otherwise, and nothing is grabbed), so it is
+# started here in KWin's session bus, as that session does.
+dk_kwin_x11() {
+    local server
+    server=$(dk_kglobalaccel_autostart)
+    if [ -z "$server" ]; then
+        [ -e /usr/share/dbus-1/services/org.kde.kglobalaccel.service ] ||
+            xv_fail "KDE's global shortcuts server is not installed (scripts/setup test installs it)"
+        dk_spawn kwin_x11 --replace
+        return
+    fi
+    [ -x "$server" ] || xv_fail "KDE's global shortcuts server '$server' is not there"
+    # shellcheck disable=SC2016 # expanded by the session's shell
+    dk_spawn sh -c '"$1" & exec kwin_x11 --replace' sh "$server"
+}
+
 # Starts mutter or KWin as the X11 window manager of the display and waits until it manages
 # windows: _NET_SUPPORTING_WM_CHECK names a live window of its own; for KWin also until its
 # global shortcuts are in place (they are grabbed a few seconds after it took over the display,
@@ -146,11 +172,16 @@ dk_start_x11() {
     case "$wm" in
         mutter)
             dk_require mutter
-            dk_spawn mutter --x11 --replace --sm-disable
+            # mutter 44 and later draw the frames in a GTK 4 client of their own
+            # (mutter-x11-frames), which starts an accessibility bus on mutter's private session
+            # bus and names it on the root window (AT_SPI_BUS), where Qt looks first: the game then
+            # joined that bus, not the test's, and a screen reader on the test's saw no window.
+            # In a desktop session both share one bus; here the frames keep out of it.
+            GTK_A11Y=none dk_spawn mutter --x11 --replace --sm-disable
             ;;
         kwin)
             dk_require kwin_x11 python3 xmodmap
-            dk_spawn kwin_x11 --replace
+            dk_kwin_x11
             ;;
         *) xv_fail "unknown desktop '$wm' (expected mutter or kwin)" ;;
     esac
@@ -226,6 +257,16 @@ dk_start_wayland() {
     XV_GAME_ENV+=(QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$WL_SOCKET" WAYLAND_DEBUG=1)
     # As on weston: LeakSanitizer's reports of Qt's unloaded Wayland plugin name no module.
     XV_GAME_ENV+=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+}
+
+# True when the window manager is mutter drawing its frames in a client of its own (mutter 44 and
+# later: mutter-x11-frames, in mutter's process group), which draws a window's frame only once the
+# window is mapped: mutter then answers every _NET_REQUEST_FRAME_EXTENTS with an empty frame
+# (measured on mutter 48: 0 0 0 0, and a 39-pixel title bar once mapped), and the first window of
+# a game's run, which has seen no frame before, is placed as if it had none.
+dk_frame_unknown_before_map() {
+    [ "$XV_WM" = mutter ] && [ -n "$XV_WM_PID" ] &&
+        pgrep -g "$XV_WM_PID" -f mutter-x11-frames >/dev/null
 }
 
 # True when the window's WM_STATE is Iconic.

@@ -7,8 +7,10 @@
 # where it stays: the X server never moves it after it is mapped, not even the first window of a
 # run, whose frame the game has seen no example of. KWin, which cannot tell a frame before the
 # window is mapped, places the first window of a run itself (its own centring, which the game
-# leaves to it by asking for no position); mutter and KWin map their frame window before they give
-# it its size (xv_frame_positions counts from the size the frame keeps).
+# leaves to it by asking for no position); mutter 44 and later, which tell no frame before a window
+# is mapped (they answer the request with an empty one), leave the first window of a run placed as
+# if unframed, and it moves once when its frame comes; mutter and KWin map their frame window
+# before they give it its size (xv_frame_positions counts from the size the frame keeps).
 # desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -28,7 +30,7 @@ dir=$(xv_play_dir)
 xv_launch "$dir"
 xv_wait_window "Confirm"
 confirm=$XV_WINDOW
-report+=("question $(xv_assert_centred "$confirm" "the start-up question") mapped at $(xv_assert_stays "$confirm" "the start-up question")")
+report+=("question $(xv_assert_centred "$confirm" "the start-up question") mapped at $(xv_assert_stays "$confirm" "the start-up question" first)")
 xv_key "$confirm" n
 xv_wait_gone "$confirm"
 xv_wait_window "Velmora"
@@ -75,7 +77,7 @@ xv_write_records "$dir" "13=-1" "14=Прежний" # poison every 5 moves, as a
 xv_launch "$dir"
 xv_wait_window "Velmora v1.0"
 main=$XV_WINDOW
-report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window") mapped at $(xv_assert_stays "$main" "the first main window of a run")")
+report+=("main window, first window of the run $(xv_assert_centred "$main" "the main window") mapped at $(xv_assert_stays "$main" "the first main window of a run" first)")
 xv_activate "$main"
 xv_key "$main" Return
 xv_wait_link "$main" hidden

@@ -45,7 +45,7 @@ for layout in gr il; do
     [ "$before" -gt 2000 ] || xv_fail "layout $layout: only $before grid pixels where the panel opens, before H"
     from=$(wl_lines)
     wl_press "$key"
-    wl_wait_match "wl_keyboard@[0-9]+[.]key[(][0-9]+, [0-9]+, 35, 0[)]" "$from" >/dev/null
+    wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]key[(][0-9]+, [0-9]+, 35, 0[)]" "$from" >/dev/null
     xv_wait_until "$XV_WAIT" "layout $layout: $key (key code 43) to open the records panel" panel_over_grid
     results+=("$layout: $key hid $((before - after)) of $before grid pixels")
     xv_end_game

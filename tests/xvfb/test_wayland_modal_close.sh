@@ -6,7 +6,9 @@
 # window the game hands the keyboard back to the dialog (so mutter's Alt+F4 then closes the
 # dialog, not the main window): the close the player is offered is the close button of the
 # game's own caption on the main window, whose input Qt drops while the dialog is modal (as on
-# X11, where the main window cannot be used while a box is open). Two cases, one run each
+# X11, where the main window cannot be used while a box is open). mutter 48 gives the main window
+# no pointer event at all while a modal window of the game is open, so there the close cannot
+# reach the game: recorded as "withheld" (wl_click_under_modal). Two cases, one run each
 # (CLOSE_CASE names one):
 # - the winner dialog open: the close must not end the game (before this it ended with exit
 #   code 0 and the record was lost);
@@ -33,14 +35,13 @@ start_game() {
 # Closes the main window as its player can: a click on the close button of the game's caption on
 # the main window (its right end: 16 x 14 pixels, 4 px from the window's right edge, 3 px below
 # its top; the client area starts 22 px below that top); waits until the game has got the click
-# (the button released on the main window's surface).
+# (the button released on the main window's surface), or the compositor has shown that it
+# withholds it (wl_click_under_modal: mutter 48, where the close cannot reach the game at all).
+# Adds what happened to CLOSES.
+CLOSES=""
 close_main() {
-    local from main_surface
-    from=$(wl_lines)
-    main_surface=$(wl_surfaces_of "$MAIN" | cut -d' ' -f2)
-    wl_click $((MX + 497)) $((MY - 10))
-    wl_wait_match "wl_pointer@[0-9]+[.]enter[(][0-9]+, $main_surface," "$from" >/dev/null
-    wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
+    wl_click_under_modal $((MX + 497)) $((MY - 10)) "$(wl_surfaces_of "$MAIN" | cut -d' ' -f2)"
+    CLOSES+="close click: $WL_CLICK; "
 }
 
 # Sets STATE to how things stand, for a failure message (in the test's own shell: it reaps the
@@ -94,7 +95,7 @@ close_main
 assert_main_open "a close of the main window with the winner dialog open"
 confirm_dialog "$from" Kim "a close of the main window with the winner dialog open"
 assert_main_open "the dialog confirmed after a close of the main window"
-xv_pass "the winner dialog open: the close was ignored, the record saved"
+xv_pass "the winner dialog open: ${CLOSES}the close was ignored, the record saved"
 fi
 
 # --- the game-over box open: Enter starts a game, the snake runs into the right wall.
@@ -116,4 +117,4 @@ wl_press Return
 wl_wait_closed "$box" "$from"
 confirm_dialog "$from" Ann "a close of the main window with the game-over box open"
 assert_main_open "the box and the dialog answered after a close of the main window"
-xv_pass "the game-over box open: the close was ignored, box and dialog answered, the record saved"
+xv_pass "the game-over box open: ${CLOSES}the close was ignored, box and dialog answered, the record saved"

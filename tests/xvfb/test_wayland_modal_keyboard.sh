@@ -37,21 +37,22 @@ modal_surface=$WL_SURFACE
 
 # The surface that last got the keyboard (wl_keyboard.enter) before line AT of the game's output.
 keyboard_at() {
-    awk -v at="$1" 'NR < at && /wl_keyboard@[0-9]+[.]enter[(]/ { s = $0 } END { print s }' "$XV_TMP/game.log" |
-        sed -n 's/.*enter([0-9]*, \(wl_surface@[0-9]*\),.*/\1/p'
+    awk -v at="$1" -v enter="wl_keyboard${WL_AT}[0-9]+[.]enter[(]" 'NR < at && $0 ~ enter { s = $0 } END { print s }' \
+        "$XV_TMP/game.log" | sed -n "s/.*enter([0-9]*, \\(wl_surface${WL_AT}[0-9]*\\),.*/\\1/p"
 }
 
 # A click on the board's bottom left cell, away from where either compositor puts the modal window.
+# mutter 48 withholds the click from the main window (wl_click_under_modal): the keyboard stays
+# with the modal window all the same, which is what the player sees there.
 from=$(wl_lines)
-wl_click $((mx + 14)) $((my + 446))
-wl_wait_match "wl_pointer@[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" "$from" >/dev/null
+wl_click_under_modal $((mx + 14)) $((my + 446)) "$main_surface"
 if [ "$KEYS_CASE" = dialog ]; then
     wl_press ctrl+a K i m Return
 else
     wl_press Return
 fi
 # Return's press (key code 28, XKB 36) as the game got it, and who had the keyboard then.
-at=$(wl_wait_match "wl_keyboard@[0-9]+[.]key[(][0-9]+, [0-9]+, 28, 1[)]" "$from")
+at=$(wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]key[(][0-9]+, [0-9]+, 28, 1[)]" "$from")
 holder=$(keyboard_at "$at")
 case "$holder" in
     "$modal_surface") ;;
@@ -62,4 +63,4 @@ wl_wait_closed "$modal" "$from"
 if [ "$KEYS_CASE" = dialog ]; then
     xv_wait_records_line "$dir" 14 Kim "the name saved on line 14 of players.dat"
 fi
-xv_pass "a click on the main window left the keyboard with $what; Return closed it"
+xv_pass "a click on the main window (click: $WL_CLICK) left the keyboard with $what; Return closed it"

@@ -76,7 +76,7 @@ xv_wait_until "$XV_WAIT" "the winner dialog's caption at $want after the drag" d
 # Alt+Tab.
 dialog_has_keyboard() {
     local last
-    last=$(grep -E 'wl_keyboard@[0-9]+[.](enter|leave)[(]' "$XV_GAME_LOG" | tail -n1)
+    last=$(grep -E "wl_keyboard${WL_AT}[0-9]+[.](enter|leave)[(]" "$XV_GAME_LOG" | tail -n1)
     XV_SEEN="the last keyboard event: '${last:-none}'"
     case "$last" in
         *".enter("*", $dialog_surface, "*) return 0 ;;
@@ -89,7 +89,7 @@ case "$XV_DESKTOP" in
     mutter-wayland) wl_press super+h ;;
     kwin-wayland) wl_press super+Next ;;
 esac
-wl_wait_match "wl_keyboard@[0-9]+[.]leave[(][0-9]+, ${dialog_surface}[)]" "$from" >/dev/null
+wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]leave[(][0-9]+, ${dialog_surface}[)]" "$from" >/dev/null
 
 # Alt+Tab brings the game back: the dialog has the keyboard again and is shown where it was,
 # above the main window.

@@ -26,9 +26,9 @@ panel_grid() {
 # The presses of H (evdev 35) after line FROM, each as "LINE DEPRESSED": the line of the key
 # event and the modifiers held then (the last wl_keyboard.modifiers before it; Super is 64).
 h_presses() {
-    awk -v from="$1" '
-        /wl_keyboard@[0-9]+[.]modifiers[(]/ { split($0, m, /[(,]/); mods = m[3] + 0 }
-        NR > from && /wl_keyboard@[0-9]+[.]key[(][0-9]+, [0-9]+, 35, 1[)]/ { print NR, mods }' "$XV_GAME_LOG"
+    awk -v from="$1" -v keyboard="wl_keyboard${WL_AT}[0-9]+[.]" '
+        $0 ~ keyboard "modifiers[(]" { split($0, m, /[(,]/); mods = m[3] + 0 }
+        NR > from && $0 ~ keyboard "key[(][0-9]+, [0-9]+, 35, 1[)]" { print NR, mods }' "$XV_GAME_LOG"
 }
 # Succeeds once the game has got a press of H with no modifier held (after line FROM); sets PLAIN
 # to its line.

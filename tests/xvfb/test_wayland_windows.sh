@@ -30,7 +30,7 @@ wl_start_compositor
 
 # The parent an xdg_toplevel was given (another xdg_toplevel), or nothing.
 parent_of() {
-    grep -F -- "-> $1.set_parent(" "$XV_GAME_LOG" | tail -n1 | sed -n 's/.*set_parent(\(xdg_toplevel@[0-9]*\)).*/\1/p'
+    grep -F -- "-> $1.set_parent(" "$XV_GAME_LOG" | tail -n1 | sed -n "s/.*set_parent(\\(xdg_toplevel${WL_AT}[0-9]*\\)).*/\\1/p"
 }
 # Waits for the first configure of a toplevel after line FROM to be acknowledged and answered by
 # a frame; prints the configure's line.
@@ -120,7 +120,7 @@ if [ "$XV_DESKTOP" = weston ]; then
     wl_wait_line "-> $box.unset_fullscreen()" "$fullconf" >/dev/null
     boxfull="box full screen: configure $(sed -n "${fullconf}s/.*configure(\(.*\)).*/\1/p" "$XV_GAME_LOG"), unset_fullscreen $(wl_count "-> $box.unset_fullscreen()" "$from")"
     wait_configured "$box" "$box_xdg" "$box_surface" "$(wl_wait_line "-> $box.unset_fullscreen()" "$fullconf")" >/dev/null
-    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
+    wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]enter[(][0-9]+, $box_surface," "$from" >/dev/null
     # weston's maximise binding on the box: shown anew, still the main window's, Return closes it.
     maximise_binding "Velmora" "$box"
     boxbinding="box Super+Shift+M: $RESHOWN"
@@ -187,7 +187,7 @@ if [ "$XV_DESKTOP" = weston ]; then
     back=$(wl_wait_line "-> $dialog.unset_fullscreen()" "$fullconf")
     wait_configured "$dialog" "$dialog_xdg" "$dialog_surface" "$back" >/dev/null
     caption_at 138 "the winner dialog after full screen" >/dev/null
-    wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
+    wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]enter[(][0-9]+, $dialog_surface," "$from" >/dev/null
 
     # weston's maximise binding on the dialog: shown anew, still modal, still the main window's.
     maximise_binding "Победитель!" "$dialog"
@@ -240,7 +240,7 @@ assert_eq "$main" "$(parent_of "$report")" "the parent of the error report"
 from=$(wl_lines)
 wl_press Return
 wl_wait_closed "$report" "$from"
-wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" | cut -d' ' -f2)," "$from" >/dev/null
+wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]enter[(][0-9]+, $(wl_surfaces_of "$dialog" | cut -d' ' -f2)," "$from" >/dev/null
 [ "$(wl_count "-> $dialog.destroy()")" = 0 ] || xv_fail "the winner dialog closed with the error report"
 xv_game_alive || { wl_wait_exit; xv_fail "the game ended after the error report (exit code $WL_EXIT)"; }
 

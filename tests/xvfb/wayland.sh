@@ -22,6 +22,11 @@
 # shellcheck disable=SC2034 # read by xv_choose_desktop
 WL_COMPOSITOR_SCRIPT=1
 WL_OUTPUT=""
+# The mark between an object's interface and its id where WAYLAND_DEBUG names an object: libwayland
+# 1.21 (Debian 12) writes "xdg_toplevel@18", 1.23 (Debian 13) "xdg_toplevel#18". A bracket
+# expression, for the harness's regular expressions (grep, sed, awk) that find objects in the
+# game's output; an object found is then looked for by its name as written.
+WL_AT='[@#]'
 WL_SOCKET=""
 WL_WIDTH=1024
 WL_HEIGHT=768
@@ -136,7 +141,7 @@ wl_wait_exit() {
 wl_assert_exit0() {
     local what=$1
     wl_wait_exit
-    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q 'xdg_wm_base@[0-9]*[.]destroy()'; then
+    if [ "$WL_EXIT" = running ] && tail -n 1 "$XV_GAME_LOG" | grep -q "xdg_wm_base${WL_AT}[0-9]*[.]destroy()"; then
         # Measured with gdb: the main thread in ~QWaylandDisplay waits for Qt's Wayland event
         # thread, which waits in wl_display_read_events for a read the main thread prepared.
         xv_fail "after $what the game closed its windows and its Wayland objects but did not end (Qt's Wayland display teardown hung)"
@@ -166,20 +171,21 @@ wl_lines() {
     wc -l <"$XV_GAME_LOG" | tr -d ' '
 }
 
-# The xdg_toplevel object that last got this title (after line FROM): "xdg_toplevel@N".
+# The xdg_toplevel object that last got this title (after line FROM): "xdg_toplevel@N" (or
+# "xdg_toplevel#N", as the log names it, see WL_AT).
 wl_toplevel_of() {
     local title=$1 from=${2:-0}
     awk -v from="$from" -v p=".set_title(\"$title\")" 'NR > from && index($0, p) { t = $0 } END { print t }' \
-        "$XV_GAME_LOG" | sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\..*/\1/p'
+        "$XV_GAME_LOG" | sed -n "s/.*-> \\(xdg_toplevel${WL_AT}[0-9]*\\)\\..*/\\1/p"
 }
 
-# The xdg_surface and the wl_surface of a toplevel: "xdg_surface@N wl_surface@M".
+# The xdg_surface and the wl_surface of a toplevel: "xdg_surface@N wl_surface@M" (or with "#").
 wl_surfaces_of() {
     local toplevel=$1 xdg wl
     xdg=$(grep -F -- "get_toplevel(new id $toplevel)" "$XV_GAME_LOG" | tail -n1 |
-        sed -n 's/.*-> \(xdg_surface@[0-9]*\)\..*/\1/p')
+        sed -n "s/.*-> \\(xdg_surface${WL_AT}[0-9]*\\)\\..*/\\1/p")
     wl=$(grep -F -- "get_xdg_surface(new id $xdg, " "$XV_GAME_LOG" | tail -n1 |
-        sed -n 's/.*, \(wl_surface@[0-9]*\)).*/\1/p')
+        sed -n "s/.*, \\(wl_surface${WL_AT}[0-9]*\\)).*/\\1/p")
     if [ -z "$xdg" ] || [ -z "$wl" ]; then
         xv_fail "cannot find the surfaces of $toplevel"
     fi
@@ -202,7 +208,7 @@ wl_wait_ready() {
     WL_SURFACE=${surfaces#* }
     ack=$(wl_wait_line "-> $WL_XDG_SURFACE.ack_configure(" "$at")
     commit=$(wl_wait_line "-> $WL_SURFACE.commit()" "$ack")
-    enter=$(wl_wait_match "wl_keyboard@[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
+    enter=$(wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]enter[(][0-9]+, $WL_SURFACE," "$at")
     # shellcheck disable=SC2034 # for the tests
     WL_READY=$((commit > enter ? commit : enter))
 }
@@ -226,6 +232,32 @@ wl_click() {
     xv_focus "$WL_OUTPUT"
     xdotool mousemove --sync --window "$WL_OUTPUT" "$1" "$2" click 1 2>"$XV_TMP/xdotool.log" ||
         xv_fail "xdotool could not click at ($1, $2) of the compositor's output: $(head -n1 "$XV_TMP/xdotool.log")"
+}
+
+# A left click at (X, Y) of the compositor's output, on a window of the game under a modal one of
+# its own (SURFACE, its wl_surface), then a tap of Shift, which goes to the window that has the
+# keyboard and ends the wait: sets WL_CLICK to "got" when the game got the click on SURFACE (its
+# button released there), or to "withheld" when the compositor gave the game no pointer event at
+# all before the Shift (mutter 48 keeps the pointer from a window under its modal window; mutter 43
+# and KWin 5 and 6 hand it the click). The compositor sends the events in the order it got them
+# from the X server. Fails when the game got the click in part, or on another surface.
+WL_CLICK=""
+wl_click_under_modal() {
+    local x=$1 y=$2 surface=$3 from shift events
+    from=$(wl_lines)
+    wl_click "$x" "$y"
+    wl_press shift
+    shift=$(wl_wait_match "wl_keyboard${WL_AT}[0-9]+[.]key[(][0-9]+, [0-9]+, 42, 0[)]" "$from")
+    events=$(awk -v from="$from" -v to="$shift" -v p="wl_pointer${WL_AT}[0-9]+[.]" \
+        'NR > from && NR < to && $0 ~ p' "$XV_GAME_LOG")
+    if [ -z "$events" ]; then
+        WL_CLICK=withheld
+    elif grep -qE "wl_pointer${WL_AT}[0-9]+[.]enter[(][0-9]+, $surface," <<<"$events" &&
+        grep -qE "wl_pointer${WL_AT}[0-9]+[.]button[(][0-9]+, [0-9]+, 272, 0[)]" <<<"$events"; then
+        WL_CLICK=got
+    else
+        xv_fail "a click at ($x, $y) under the modal window reached the game only in part, or not on $surface: $(tr '\n' ' ' <<<"$events" | cut -c1-300)"
+    fi
 }
 
 # Grabs the compositor's output into FILE.
