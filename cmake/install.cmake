@@ -38,6 +38,8 @@ add_custom_command(
     VERBATIM)
 add_custom_target(velmora_dist_files ALL
     DEPENDS ${velmora_dist}/velmora.6.gz ${velmora_dist}/changelog.gz)
+# They come with the game, so that a build of the game alone (scripts/run) installs and packs.
+add_dependencies(velmora velmora_dist_files)
 # velmora-launch(6) is the same page, through a symbolic link.
 file(MAKE_DIRECTORY ${velmora_dist})
 file(CREATE_LINK velmora.6.gz ${velmora_dist}/velmora-launch.6.gz SYMBOLIC)
@@ -79,15 +81,40 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The desktop layer calls Qt's private QPA interface (src/desktop/wayland): its virtual functions,
-# whose layout Debian's Qt keeps only within one Qt version (the virtual package qt6-base-abi,
-# which libqt6core6 provides at that version). An optimised build references no private symbol,
-# so dpkg-shlibdeps cannot tell.
+# whose layout Debian's Qt keeps only within one Qt version. An optimised build references no
+# private symbol, so dpkg-shlibdeps cannot tell; the package of Qt's core library provides a
+# virtual package for that version (qt6-base-abi on Debian 12, qt6-base-private-abi on Debian 13),
+# read here from the package that owns the very library this build links.
 if(VELMORA_QT_PRIVATE_ABI)
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-base-abi (= ${Qt6_VERSION})")
+  get_target_property(velmora_qt_core Qt6::Core LOCATION)
+  file(REAL_PATH "${velmora_qt_core}" velmora_qt_core)
+  execute_process(COMMAND dpkg-query -S "${velmora_qt_core}"
+                  OUTPUT_VARIABLE velmora_qt_core_owner ERROR_QUIET RESULT_VARIABLE velmora_rc)
+  set(velmora_qt_abi "")
+  if(velmora_rc EQUAL 0 AND velmora_qt_core_owner MATCHES "^([^:, ]+)")
+    set(velmora_qt_core_package ${CMAKE_MATCH_1})
+    execute_process(COMMAND dpkg-query -W "-f=\${Provides}" ${velmora_qt_core_package}
+                    OUTPUT_VARIABLE velmora_provides ERROR_QUIET)
+    if(velmora_provides MATCHES "(^|, )([a-z0-9.+-]+-abi \\(= [^)]+\\))")
+      set(velmora_qt_abi ${CMAKE_MATCH_2})
+    endif()
+  endif()
+  if(velmora_qt_abi)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${velmora_qt_abi}")
+    message(STATUS "The package depends on Qt's private ABI: ${velmora_qt_abi} "
+                   "(provided by ${velmora_qt_core_package})")
+  else()
+    message(WARNING "${velmora_qt_core} is from no Debian package that provides a virtual "
+                    "package for Qt's private ABI: the .deb of this build cannot say which Qt it "
+                    "needs. Build with Debian's Qt (scripts/setup) or -DVELMORA_WAYLAND=OFF.")
+  endif()
 endif()
 # The game draws with these fonts where they are installed and falls back to others without them;
-# qt6-wayland lets it run as a native Wayland client.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, fonts-liberation2, fonts-ebgaramond, qt6-wayland")
+# qt6-wayland lets it run as a native Wayland client. Liberation's version 2 faces are in
+# fonts-liberation from Debian 13 on (fonts-liberation2 is then a transitional package), in
+# fonts-liberation2 on Debian 12, where fonts-liberation holds version 1.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wine, fonts-liberation (>= 1:2) | fonts-liberation2, fonts-ebgaramond, qt6-wayland")
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/build-[^/]*/")
 include(CPack)

@@ -1,4 +1,5 @@
-// Font loading: the MS Sans Serif, Liberation Sans and EB Garamond faces the windows use.
+// Font loading: the MS Sans Serif, Liberation Sans and EB Garamond faces the windows use (Wine's
+// files from their folder, the others where fontconfig lists them).
 #include "support/fonts.h"
 
 #include <QFontDatabase>
@@ -46,7 +47,44 @@ struct Faces {
     QString garamond;
 };
 
+// The file of an installed upright face, as fontconfig lists it: FAMILY at WEIGHT (FC_WEIGHT_*),
+// the newest version where several are installed; empty when there is none. Debian's packages
+// keep a face in folders that differ from release to release (Liberation's version 2 faces in
+// fonts/truetype/liberation2 on Debian 12, in fonts/truetype/liberation on Debian 13).
+QString fontFile(const char* family, int weight) {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FONTVERSION, nullptr);
+    QString file;
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family)) &&
+        FcPatternAddInteger(pattern, FC_WEIGHT, weight) &&
+        FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN)) {
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            int newest = -1;
+            for (int i = 0; i < fonts->nfont; ++i) {
+                FcChar8* path = nullptr;
+                int version = 0;
+                if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch)
+                    continue;
+                FcPatternGetInteger(fonts->fonts[i], FC_FONTVERSION, 0, &version);
+                if (version > newest) {
+                    newest = version;
+                    file = QString::fromLocal8Bit(reinterpret_cast<const char*>(path));
+                }
+            }
+            FcFontSetDestroy(fonts);
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return file;
+}
+
 QString loadFace(const QString& file, const QString& fallback) {
+    if (file.isEmpty())
+        return fallback;
     const int id = QFontDatabase::addApplicationFont(file);
     if (id >= 0) {
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -62,10 +100,8 @@ Faces loadFaces() {
     return Faces{
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/ms_sans_serif.ttf"), QStringLiteral("Sans")),
         loadFace(QStringLiteral(VELMORA_WINE_FONTS "/tahomabd.ttf"), QStringLiteral("Sans")),
-        loadFace(QStringLiteral(VELMORA_LIBERATION_FONTS "/LiberationSans-Bold.ttf"),
-                 QStringLiteral("Sans")),
-        loadFace(QStringLiteral(VELMORA_GARAMOND_FONTS "/EBGaramond12-Regular.otf"),
-                 QStringLiteral("Serif")),
+        loadFace(fontFile("Liberation Sans", FC_WEIGHT_BOLD), QStringLiteral("Sans")),
+        loadFace(fontFile("EB Garamond 12", FC_WEIGHT_REGULAR), QStringLiteral("Serif")),
     };
 }
 

@@ -102,7 +102,7 @@ bool hasExtendedAttributes(const QByteArray& path) {
 // Gives the new file (not yet in place) the old one's owner, group and mode; false when the
 // owner or group cannot be given (only root may give a file away).
 bool takeOverOwnerAndMode(int fd, const struct stat& old) {
-    struct stat fresh {};
+    struct stat fresh = {};
     if (::fstat(fd, &fresh) != 0)
         return false;
     if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
@@ -123,7 +123,7 @@ void writeInPlace(const QString& fileName, const QByteArray& path, const struct 
         raw = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     Fd fd(raw);
     const int out = fd.get();
-    struct stat now {};
+    struct stat now = {};
     if (!fd.valid() || ::fstat(out, &now) != 0 || !S_ISREG(now.st_mode) ||
         now.st_ino != old.st_ino || now.st_dev != old.st_dev)
         cannotCreate(fileName);
@@ -195,7 +195,7 @@ void TextList::loadFromFile(const QString& fileName) {
     // Only a regular file is read (a link to one is followed): a FIFO would block the game
     // until some writer came, and a device such as /dev/zero would never end.
     const QByteArray path = QFile::encodeName(fileName);
-    struct stat st {};
+    struct stat st = {};
     if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         cannotOpen(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -220,7 +220,7 @@ void TextList::saveToFile(const QString& fileName) const {
 
     // A link is followed, so the file it points at is the one written.
     const QByteArray path = QFile::encodeName(fileName);
-    struct stat existing {};
+    struct stat existing = {};
     const bool exists = ::stat(path.constData(), &existing) == 0;
     if (exists) {
         // Only a regular file is written. One nobody may write to is left alone even where

@@ -1,5 +1,6 @@
 // Start-up on the real main window: the records-file question, its answers and the first look.
 #include "common/gamefixture.h"
+#include "common/qtry.h"
 #include "records/recordtable.h"
 #include "support/label.h"
 #include "support/rasterview.h"
@@ -206,7 +207,7 @@ void StartupTest::maximizeIsTurnedBack() {
     else
         f.windowHandle()->setWindowStates(f.windowHandle()->windowStates() | Qt::WindowMaximized);
 
-    QTRY_VERIFY(!(f.windowState() & Qt::WindowMaximized));
+    TRY_VERIFY(!(f.windowState() & Qt::WindowMaximized));
     QVERIFY(f.isVisible());
     QCOMPARE(f.size(), QSize(507, 469));
     QCOMPARE(f.geometry(), before);

@@ -1,6 +1,7 @@
 // The game's fixed-size windows against the window system's maximise and full screen, and the
 // boxes' owner: the real main window, winner dialog and message boxes, offscreen.
 #include "common/gamefixture.h"
+#include "common/qtry.h"
 #include "records/tform2.h"
 #include "support/messagebox.h"
 
@@ -31,8 +32,8 @@ void turnsback(QWidget* window, Qt::WindowStates state) {
         });
     handle->setWindowStates(state);
     QVERIFY(handle->windowStates() & state);
-    QTRY_COMPARE(handle->windowStates(), Qt::WindowStates(Qt::WindowNoState));
-    QTRY_COMPARE(window->windowState() & ~Qt::WindowActive, Qt::WindowStates(Qt::WindowNoState));
+    TRY_COMPARE(handle->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    TRY_COMPARE(window->windowState() & ~Qt::WindowActive, Qt::WindowStates(Qt::WindowNoState));
     // Whatever is still queued runs now: a turn-back that repeats itself would show here.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -42,7 +43,7 @@ void turnsback(QWidget* window, Qt::WindowStates state) {
     QCOMPARE(window->size(), before.size());
     QCOMPARE(window->minimumSize(), before.size());
     QCOMPARE(window->maximumSize(), before.size());
-    QTRY_COMPARE(window->geometry(), before);
+    TRY_COMPARE(window->geometry(), before);
 }
 
 } // namespace

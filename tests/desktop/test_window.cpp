@@ -1,6 +1,7 @@
 // The desktop layer on plain windows, offscreen: modality as X11 has it (a close or an
 // activation of a window under a modal one), the desktop's Super keys, and the game's caption.
 #include "common/modalanswerer.h"
+#include "common/qtry.h"
 #include "desktop/caption.h"
 #include "desktop/desktop.h"
 #include "desktop/keys.h"
@@ -222,12 +223,12 @@ void WindowTest::caption() {
     }
     if (names.contains(QStringLiteral("minimise"))) {
         found[names.indexOf(QStringLiteral("minimise"))]->click();
-        QTRY_VERIFY(window.windowHandle()->windowStates() & Qt::WindowMinimized);
+        TRY_VERIFY(window.windowHandle()->windowStates() & Qt::WindowMinimized);
         window.showNormal();
     }
     if (names.contains(QStringLiteral("close"))) {
         found[names.indexOf(QStringLiteral("close"))]->click();
-        QTRY_VERIFY(!window.isVisible());
+        TRY_VERIFY(!window.isVisible());
     }
 }
 

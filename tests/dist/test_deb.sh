@@ -13,6 +13,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # The real-window harness: Xvfb, the game's start and window, failures and clean-up.
 # shellcheck source-path=SCRIPTDIR source=../xvfb/lib.sh
 source "$here/../xvfb/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=appstream.sh
+source "$here/appstream.sh"
 
 [ $# -eq 1 ] || xv_fail "usage: $0 /path/to/build"
 build=$1
@@ -45,22 +47,39 @@ homepage=$(sed -n 's/^CMAKE_PROJECT_HOMEPAGE_URL:[A-Z]*=//p' "$build/CMakeCache.
 [ "$(field Homepage)" = "$homepage" ] || xv_fail "Homepage is '$(field Homepage)', the project's '$homepage'"
 
 # Depends must name the package of every Qt library the game links (libQt6Widgets.so.6 comes
-# from libqt6widgets6), as dpkg-shlibdeps finds them, and Qt's platform plugins (qt6-qpa-plugins,
-# which libqt6gui6 only recommends).
+# from libqt6widgets6 on Debian 12, libqt6core6t64 holds libQt6Core.so.6 on Debian 13), as
+# dpkg-shlibdeps finds them, and Qt's platform plugins (qt6-qpa-plugins, which libqt6gui6 only
+# recommends).
 depends=$(field Depends)
-[[ ", $depends," == *", qt6-qpa-plugins,"* || ", $depends," == *", qt6-qpa-plugins "* ]] ||
-    xv_fail "Depends lacks qt6-qpa-plugins: $depends"
-qtlibs=$(readelf -d "$build/velmora" | sed -n 's/.*Shared library: \[libQt6\([A-Za-z]*\)\.so\.6\].*/\1/p' | xargs)
+has_dep() { [[ ", $depends," == *", $1,"* || ", $depends," == *", $1 "* ]]; }
+has_dep qt6-qpa-plugins || xv_fail "Depends lacks qt6-qpa-plugins: $depends"
+qtlibs=$(readelf -d "$build/velmora" | sed -n 's/.*Shared library: \[\(libQt6[A-Za-z]*\.so\.6\)\].*/\1/p' | xargs)
 [ -n "$qtlibs" ] || xv_fail "the game links no Qt 6 library?"
 for lib in $qtlibs; do
-    pkg="libqt6${lib,,}6"
-    [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] ||
-        xv_fail "Depends lacks $pkg: $depends"
+    owner=$(dpkg-query -S "*/$lib" 2>/dev/null | sed -n '1s/^\([^:,]*\).*/\1/p')
+    [ -n "$owner" ] || xv_fail "no package owns $lib"
+    has_dep "$owner" || xv_fail "Depends lacks $owner (which holds $lib): $depends"
 done
+# With the Wayland part the game calls Qt's private QPA interface, whose layout only the very Qt
+# it was built with keeps: the package depends on the virtual package for that version which the
+# package of libQt6Core.so.6 provides.
+if [ "$(sed -n 's/^VELMORA_WAYLAND:BOOL=//p' "$build/CMakeCache.txt")" = ON ]; then
+    core=$(dpkg-query -S '*/libQt6Core.so.6' 2>/dev/null | sed -n '1s/^\([^:,]*\).*/\1/p')
+    abi=$(dpkg-query -W -f='${Provides}' "$core" | tr ',' '\n' | sed -n 's/^ *\([a-z0-9.+-]*-abi (= [^)]*)\).*/\1/p')
+    [ -n "$abi" ] || xv_fail "$core provides no virtual package for Qt's private ABI: $(dpkg-query -W -f='${Provides}' "$core")"
+    has_dep "$abi" || xv_fail "Depends lacks $abi (Qt's private ABI, provided by $core): $depends"
+fi
 recommends=$(field Recommends)
-for pkg in fonts-wine fonts-liberation2 fonts-ebgaramond qt6-wayland; do
+for pkg in fonts-wine "fonts-liberation (>= 1:2) | fonts-liberation2" fonts-ebgaramond qt6-wayland; do
     [[ ", $recommends," == *", $pkg,"* ]] || xv_fail "Recommends lacks $pkg: $recommends"
 done
+
+# ---- apt can install it here: every dependency is a package this release's archive has (the
+# package lists as scripts/setup left them). apt only simulates: nothing is installed.
+apt-get install --simulate --no-install-recommends "$deb" >"$XV_TMP/apt.log" 2>&1 ||
+    xv_fail "apt-get cannot install the package: $(grep -E '^(E:| )' "$XV_TMP/apt.log" | head -n 15)"
+grep -q '^Inst velmora ' "$XV_TMP/apt.log" ||
+    xv_fail "apt-get would not install velmora: $(tail -n 10 "$XV_TMP/apt.log")"
 
 dpkg-deb --contents "$deb" | awk '{print $6}' >"$XV_TMP/contents.txt"
 wanted=(./usr/games/velmora ./usr/games/velmora-launch "./usr/share/applications/$id.desktop"
@@ -94,7 +113,7 @@ entry="$root/usr/share/applications/$id.desktop"
 if ! desktop-file-validate "$entry" >"$XV_TMP/dfv.log" 2>&1 || [ -s "$XV_TMP/dfv.log" ]; then
     xv_fail "desktop-file-validate: $(cat "$XV_TMP/dfv.log")"
 fi
-appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.xml" >"$XV_TMP/asv.log" 2>&1 ||
+dist_validate_metainfo "$root/usr/share/metainfo/$id.metainfo.xml" "$XV_TMP/asv.log" ||
     xv_fail "appstreamcli validate: $(cat "$XV_TMP/asv.log")"
 
 # ---- The unpacked game starts and shows its main window in a folder holding the default
@@ -152,4 +171,4 @@ assert_eq 201 "$(stat -c %s "$play/players.dat")" "size of the new players.dat i
 [ ! -e "$home/players.dat" ] || xv_fail "the menu's game wrote players.dat into the home folder"
 check_and_stop "started through the menu entry"
 
-xv_pass "package $(basename "$deb"): files in /usr/games, Depends on Qt 6 ($qtlibs) and its platform plugins, Recommends, Homepage; lintian clean; validators clean; unpacked game shows its window, and through the menu entry's Exec line plays in the new data folder"
+xv_pass "package $(basename "$deb"): files in /usr/games, Depends on Qt 6 ($qtlibs)${abi:+, $abi} and its platform plugins, installable by apt, Recommends, Homepage; lintian clean; validators clean; unpacked game shows its window, and through the menu entry's Exec line plays in the new data folder"

@@ -5,7 +5,7 @@
 # Then checks what each command says it makes ("# makes FILE", "# programs in FOLDER") and
 # starts the installed game from each installed menu entry's Exec line under Xvfb. Also checks
 # that scripts/setup installs what those commands call, and that a player without root is told
-# to update the package lists before installing.
+# to update the package lists before installing, with sudo where there is a sudo and as root.
 # Run by CTest as: bash tests/dist/test_readme_install.sh /path/to/build
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
@@ -28,7 +28,7 @@ xv_init "$build/velmora"
 copy="$XV_TMP/velmora"
 # The copy's build folder is large: it goes even when the test fails (the logs stay).
 # shellcheck disable=SC2154 # rc is the trap's own
-trap 'rc=$?; rm -rf "$copy/build"; (exit $rc); xv_cleanup' EXIT
+trap 'rc=$?; rm -rf "$copy/build" "${readable:-}"; (exit $rc); xv_cleanup' EXIT
 
 # ---- scripts/setup: the programs the commands below call come from its packages for building
 # and playing (or from Debian's essential ones), and without root it prints a command that
@@ -45,14 +45,40 @@ for tool in cmake cpack ninja file dpkg-shlibdeps gzip; do
     [[ " ${VELMORA_RUNTIME_PACKAGES[*]} " == *" $pkg "* || "$essential" = yes ]] ||
         xv_fail "the README's commands call $tool (package $pkg), which 'scripts/setup' does not install"
 done
-# shellcheck disable=SC2016 # the inner shell expands them
-if out=$(setpriv --reuid=65534 --regid=65534 --clear-groups -- bash -c \
-    'source "$1/scripts/setup"; VELMORA_RUNTIME_PACKAGES+=(velmora-no-such-package); velmora_setup run' \
-    bash "$src" 2>&1); then
-    xv_fail "scripts/setup without root succeeded with a package missing: $out"
+# Without root: as uid 65534 when the test runs as root (as CI does), else as the developer
+# running it. That user may be unable to read the checkout (one below /root, say): the script
+# runs from a copy in a folder anyone can read.
+runner=()
+[ "$(id -u)" -ne 0 ] || runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+readable=$(mktemp -d "${TMPDIR:-/tmp}/velmora-setup.XXXXXX")
+chmod 755 "$readable"
+mkdir -m 755 "$readable/scripts" "$readable/stubs"
+install -m 644 "$src/scripts/setup" "$readable/scripts/setup"
+# A sudo for the PATH that is never run: setup only looks whether there is one.
+printf '#!/bin/sh\nexit 1\n' >"$readable/stubs/sudo"
+chmod 755 "$readable/stubs/sudo"
+# no_root_setup [PATH]: scripts/setup without root, with a package missing; its output.
+no_root_setup() {
+    local out
+    # shellcheck disable=SC2016 # the inner shell expands them
+    if out=$(env PATH="${1:-$PATH}" "${runner[@]}" bash -c \
+        'source "$1/scripts/setup"; VELMORA_RUNTIME_PACKAGES+=(velmora-no-such-package); velmora_setup run' \
+        bash "$readable" 2>&1); then
+        xv_fail "scripts/setup without root succeeded with a package missing: $out"
+    fi
+    printf '%s\n' "$out"
+}
+root_line="  apt-get update && apt-get install -y --no-install-recommends velmora-no-such-package"
+sudo_line="  sudo apt-get update && sudo apt-get install -y --no-install-recommends velmora-no-such-package"
+out=$(no_root_setup "$readable/stubs:$PATH")
+grep -qxF "$sudo_line" <<<"$out" || xv_fail "scripts/setup without root, sudo installed, did not print the sudo line: $out"
+grep -qxF "$root_line" <<<"$out" || xv_fail "scripts/setup without root did not print the root line: $out"
+out=$(no_root_setup)
+grep -qxF "$root_line" <<<"$out" || xv_fail "scripts/setup without root did not print the root line: $out"
+if ! "${runner[@]}" bash -c 'command -v sudo' >/dev/null 2>&1; then
+    ! grep -qF "sudo " <<<"$out" || xv_fail "scripts/setup without root printed a sudo line where there is no sudo: $out"
 fi
-grep -qxF "  sudo apt-get update && sudo apt-get install -y --no-install-recommends velmora-no-such-package" <<<"$out" ||
-    xv_fail "scripts/setup without root did not print the update and install line: $out"
+rm -rf "$readable"
 
 # ---- A clean copy of the source tree: what git has (committed or not), no build folders.
 mkdir -p "$copy"
@@ -63,6 +89,24 @@ else
     tar -C "$src" --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -xf - -C "$copy"
 fi
 [ ! -e "$copy/build" ] || xv_fail "the copy of the source tree has a build folder"
+
+# ---- A player who began with scripts/run: it builds the game alone and starts it; the build
+# folder it leaves installs and packs (the README's commands below then build the rest in it).
+XV_GAME="$copy/scripts/run"
+mkdir -p "$XV_TMP/run-folder"
+xv_launch "$XV_TMP/run-folder"
+# The build comes first: allow it its time on a loaded machine.
+xv_wait_window "Confirm" $((XV_WAIT * 10))
+xv_end_game
+[ ! -e "$copy/build/tests" ] || [ -z "$(find "$copy/build/tests" -maxdepth 1 -type f -perm -u+x)" ] ||
+    xv_fail "scripts/run built the tests: $(find "$copy/build/tests" -maxdepth 1 -type f -perm -u+x -printf '%f ')"
+cmake --install "$copy/build" --prefix "$XV_TMP/after-run" >"$XV_TMP/after-run.log" 2>&1 ||
+    xv_fail "cmake --install after scripts/run failed: $(tail -n 5 "$XV_TMP/after-run.log")"
+[ -f "$XV_TMP/after-run/share/man/man6/velmora.6.gz" ] || xv_fail "cmake --install after scripts/run installed no manual page"
+(cd "$copy/build" && cpack -G DEB -B "$XV_TMP/after-run-deb") >"$XV_TMP/after-run-cpack.log" 2>&1 ||
+    xv_fail "cpack after scripts/run failed: $(tail -n 5 "$XV_TMP/after-run-cpack.log")"
+[ -f "$XV_TMP/after-run-deb/velmora_$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$copy/build/CMakeCache.txt")_$(dpkg --print-architecture).deb" ] ||
+    xv_fail "cpack after scripts/run made no package: $(ls "$XV_TMP/after-run-deb")"
 
 # ---- The commands: the indented lines of the README's Installing section, with their comments.
 mapfile -t lines < <(awk '/^## / { inside = ($0 == "## Installing") } inside && /^    [^ ]/' "$src/README.md")
@@ -185,4 +229,4 @@ for deb in "${debs[@]}"; do
     summary+=("$(basename "$deb"): usr/games")
 done
 
-xv_pass "the README's ${#lines[@]} install commands ran in a clean copy; programs in ${summary[*]}; each menu entry started its game; scripts/setup covers the commands and prints the update line"
+xv_pass "scripts/run's build installed and packed; the README's ${#lines[@]} install commands ran in a clean copy; programs in ${summary[*]}; each menu entry started its game; scripts/setup covers the commands and prints the update line"

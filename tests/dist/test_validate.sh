@@ -18,6 +18,8 @@ fail() {
 [ $# -eq 1 ] || fail "usage: $0 /path/to/build"
 build=$1
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=appstream.sh
+source "$src/tests/dist/appstream.sh"
 [ -f "$build/cmake_install.cmake" ] || fail "'$build' is not a configured build folder"
 [ -x "$build/velmora" ] || fail "no game at '$build/velmora' (build it first)"
 for tool in desktop-file-validate appstreamcli identify cmake man gzip dpkg-parsechangelog rsvg-convert; do
@@ -53,9 +55,7 @@ meta="$prefix/share/metainfo/$id.metainfo.xml"
 if ! desktop-file-validate "$apps/$id.desktop" >"$tmp/dfv.log" 2>&1 || [ -s "$tmp/dfv.log" ]; then
     fail "desktop-file-validate: $(cat "$tmp/dfv.log")"
 fi
-# --no-net: the test runs offline, so the URLs are checked for form, not fetched.
-appstreamcli validate --no-net --strict "$meta" >"$tmp/asv.log" 2>&1 ||
-    fail "appstreamcli validate: $(cat "$tmp/asv.log")"
+dist_validate_metainfo "$meta" "$tmp/asv.log" || fail "appstreamcli validate: $(cat "$tmp/asv.log")"
 
 # What the entry names must exist: the program it runs and the icon it shows, at every size.
 key() { sed -n "s/^$1=//p" "$apps/$id.desktop" | head -n1; }

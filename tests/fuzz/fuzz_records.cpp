@@ -165,7 +165,7 @@ const QString kOther = QStringLiteral("other-link.dat");
 void clearFolder() {
     for (const QString& name : {kFile, kTarget, kOther}) {
         const QByteArray path = QFile::encodeName(name);
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(path.constData(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) != 0 : ::unlink(path.constData()) != 0)
@@ -219,7 +219,7 @@ QByteArray makeKind(Kind kind, const QByteArray& input) {
 
 // The kind is still there, untouched by the game.
 void checkKindKept(Kind kind) {
-    struct stat st {};
+    struct stat st = {};
     const bool present = ::lstat(QFile::encodeName(kFile).constData(), &st) == 0;
     const bool same = present && ((kind == Kind::Fifo && S_ISFIFO(st.st_mode)) ||
                                   (kind == Kind::LinkToNull && S_ISLNK(st.st_mode)) ||

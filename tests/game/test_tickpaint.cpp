@@ -2,6 +2,7 @@
 // for later, that the paint never overwrites the records panel or a closing box's picture, and
 // that on a scaled screen the board shows the blocks Qt's unsmoothed drawing of it gives.
 #include "common/gamefixture.h"
+#include "common/qtry.h"
 #include "support/label.h"
 #include "support/rasterview.h"
 #include "support/ticktimer.h"
@@ -159,7 +160,7 @@ void TickPaintTest::changesOutsideATickArePaintedByTheEventLoop() {
     QCoreApplication::processEvents();
     f.setbrush(clBlue);
     f.paintcell(100, 100);
-    QTRY_COMPARE_WITH_TIMEOUT(firstwindowmismatch(f), QString(), 5000);
+    TRY_COMPARE_WITH_TIMEOUT(firstwindowmismatch(f), QString(), 5000);
 }
 
 // The panel is drawn over the board; a tick whose cells lie under it leaves it as it was.
@@ -263,9 +264,9 @@ void TickPaintTest::scaledBoardShowsQtsBlocks() {
     f.board.rectangle(101, 1, 104, 399);
     f.board.moveTo(7, 393);
     f.board.lineTo(493, 11);
-    QTRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
+    TRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
     f.beginplay();
-    QTRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
+    TRY_COMPARE_WITH_TIMEOUT(firstscaledmismatch(f), QString(), 5000);
 }
 
 QTEST_MAIN(TickPaintTest)

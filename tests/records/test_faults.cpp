@@ -294,7 +294,7 @@ void FaultsTest::notARegularFile() {
         QCOMPARE(seen.size(), 1);
     }
     QCOMPARE(f.Memo1.Strings, defaultrecordtable());
-    struct stat st {};
+    struct stat st = {};
     QVERIFY(::lstat("players.dat", &st) == 0);
     QCOMPARE(S_ISFIFO(st.st_mode), Kind(kind) == Kind::Fifo);
     QCOMPARE(S_ISLNK(st.st_mode), Kind(kind) != Kind::Fifo);

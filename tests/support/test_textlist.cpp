@@ -55,7 +55,7 @@ QStringList folderEntries(const QString& path) {
 }
 
 mode_t modeOf(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -68,7 +68,7 @@ TextList listOf(const QStringList& lines) {
 }
 
 struct stat statOf(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st;
 }

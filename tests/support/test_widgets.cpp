@@ -1,5 +1,6 @@
 // The toolkit pieces the windows stand on: error box, key codes, spin box, timer, boxes, labels.
 #include "common/modalanswerer.h"
+#include "common/qtry.h"
 #include "support/errorreport.h"
 #include "support/fonts.h"
 #include "support/keycodes.h"
@@ -648,7 +649,7 @@ void WidgetsTest::spinTypedTextKeptOrBroughtWithinLimits() {
         // The window is hidden and shown again; whether it is deactivated meanwhile is up
         // to the window system (offscreen it is not).
         w.window.showMinimized();
-        QTRY_VERIFY(w.window.isMinimized());
+        TRY_VERIFY(w.window.isMinimized());
         w.window.showNormal();
         w.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
@@ -659,9 +660,9 @@ void WidgetsTest::spinTypedTextKeptOrBroughtWithinLimits() {
         QMenu menu(&w.window);
         menu.addAction(QStringLiteral("Step up"));
         menu.popup(w.spin->mapToGlobal(QPoint(0, w.spin->height())));
-        QTRY_COMPARE(QApplication::activePopupWidget(), &menu);
+        TRY_COMPARE(QApplication::activePopupWidget(), &menu);
         menu.close();
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        TRY_VERIFY(!QApplication::activePopupWidget());
         reasons = {Qt::PopupFocusReason};
         break;
     }
@@ -722,7 +723,7 @@ void WidgetsTest::timerEnableStartsAndDisableStops() {
 
     timer.setEnabled(true);
     QVERIFY(timer.enabled());
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 10000);
+    TRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 10000);
 
     timer.setEnabled(false);
     const int stoppedAt = ticks;
@@ -749,7 +750,7 @@ void WidgetsTest::timerDisabledArmsNothing() {
         timer.setEnabled(false);
     };
     timer.setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
+    TRY_COMPARE_WITH_TIMEOUT(ticks, 1, 10000);
     QTest::qWait(200);
     QCOMPARE(ticks, 1);
     QCOMPARE(timer.remainingTime(), -1);
@@ -771,7 +772,7 @@ void WidgetsTest::timerTicksDoNotOverlap() {
         inTick = false;
     };
     timer.setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3 || overlapped, 10000);
+    TRY_VERIFY_WITH_TIMEOUT(ticks >= 3 || overlapped, 10000);
     timer.setEnabled(false);
     QVERIFY(!overlapped);
 }
