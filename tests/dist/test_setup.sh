@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs scripts/setup against a stand-in package system (apt-get, apt-cache, dpkg-query and id
 # on PATH, answering from files) and checks what it installs and says: the choice among
-# alternatives by what the archive has, a package the archive lacks named alone before apt-get
-# runs, apt-get's own error when it fails, and the forms of the command printed without root.
+# alternatives by what the archive has, a package wanted only where the archive has it, a
+# package the archive lacks named alone before apt-get runs, apt-get's own error when it fails,
+# and the forms of the command printed without root.
 # Run by CTest as: bash tests/dist/test_setup.sh /path/to/build (the build is not used)
 set -euo pipefail
 
@@ -113,6 +114,15 @@ the chosen one installed already: nothing to do;fonts-liberation2=fonts-liberati
 ROWS
 # (A Depends above has "_" for its spaces: the archive's list is split on spaces.)
 
+# A package wanted only where the archive has it ("name?", Debian 13's kglobalacceld): installed
+# where the archive has it, left out where it lacks it, with the others installed all the same.
+setup_case optional 0 "cmake kglobalacceld" "" cmake "kglobalacceld?"
+[ "$rc" -eq 0 ] || fail "setup failed with an optional package the archive has: $out"
+[ "$(installs)" = "cmake kglobalacceld" ] || fail "the archive has the optional package: apt-get installed '$(installs)', expected 'cmake kglobalacceld'"
+setup_case optional 0 "cmake" "" cmake "kglobalacceld?"
+[ "$rc" -eq 0 ] || fail "setup failed over an optional package the archive lacks: $out"
+[ "$(installs)" = "cmake" ] || fail "the archive lacks the optional package: apt-get installed '$(installs)', expected 'cmake'"
+
 # A package the archive lacks: named alone, before apt-get installs anything.
 setup_case lacking 0 "cmake ninja-build" "" cmake libclang-rt-14-dev ninja-build
 [ "$rc" -ne 0 ] || fail "setup succeeded with a package the archive lacks"
@@ -141,4 +151,4 @@ else
     ! grep -q 'sudo' <<<"$out" || fail "setup without root printed a sudo form with no sudo installed: $out"
 fi
 
-echo "PASS: alternatives chosen by the archive (4 cases), a lacking package named alone, apt-get's own error, the root form without root"
+echo "PASS: alternatives chosen by the archive (4 cases), optional packages by the archive (2 cases), a lacking package named alone, apt-get's own error, the root form without root"
