@@ -80,6 +80,24 @@ private:
     bool m_pending = false; // opened on a bare display: takes the focus when mapped
 };
 
+// A manager that takes the display over while the game holds the focus keeps it there (openbox,
+// mutter and KWin do); xfwm4 gives it to another program when the main window is kept above.
+// Where the new manager's first active window is none of the game's, the window left to work
+// in (the open modal window, or else the main window) asks for the activation back, once.
+void reclaimFocus(quintptr active) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->internalWinId() == active)
+            return;
+    }
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = mainWindow();
+    if (!target || !target->isVisible() || target->isMinimized())
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
 // A manager that exits leaves the focus nowhere (PointerRoot): the game takes it back.
 void followManagers() {
     static bool connected = false;
@@ -93,6 +111,8 @@ void followManagers() {
     });
     QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
                      [] { runGuarded(&returnInputFocus); });
+    QObject::connect(notifier, &x11::Notifier::firstActiveWindow, notifier,
+                     [](quintptr active) { runGuarded([active] { reclaimFocus(active); }); });
 }
 
 } // namespace
