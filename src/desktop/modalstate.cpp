@@ -2,8 +2,8 @@
 // back.
 #include "desktop/modalstate.h"
 
-#include "desktop/guard.h"
 #include "desktop/desktop.h"
+#include "desktop/guard.h"
 #include "desktop/x11.h"
 
 #include <QCloseEvent>

@@ -49,14 +49,10 @@ struct Atoms {
 };
 
 Atoms internatoms(xcb_connection_t* c) {
-    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK",
-                                 "_NET_SUPPORTED",
-                                 "_NET_REQUEST_FRAME_EXTENTS",
-                                 "_NET_FRAME_EXTENTS",
-                                 "_NET_ACTIVE_WINDOW",
-                                 "_NET_WM_STATE",
-                                 "_NET_WM_STATE_SHADED",
-                                 "_MOTIF_WM_HINTS"};
+    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK",   "_NET_SUPPORTED",
+                                 "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
+                                 "_NET_ACTIVE_WINDOW",         "_NET_WM_STATE",
+                                 "_NET_WM_STATE_SHADED",       "_MOTIF_WM_HINTS"};
     constexpr int kCount = sizeof names / sizeof names[0];
     xcb_intern_atom_cookie_t cookies[kCount];
     for (int i = 0; i < kCount; ++i)
@@ -153,7 +149,8 @@ public:
             const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
             // Into a child of the window, or a keyboard grab: the game keeps the focus.
             if (out->mode != XCB_NOTIFY_MODE_GRAB && out->mode != XCB_NOTIFY_MODE_UNGRAB &&
-                out->detail != XCB_NOTIFY_DETAIL_INFERIOR && out->detail != XCB_NOTIFY_DETAIL_POINTER)
+                out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                out->detail != XCB_NOTIFY_DETAIL_POINTER)
                 m_focused = false;
             // Without a manager the focus leaves the game only to nowhere: a manager that
             // exits hands it to the pointer's window (PointerRoot) once it has let the windows
@@ -259,9 +256,9 @@ private:
     bool m_recheckqueued = false;
     bool m_supportedRead = false;
     bool m_offersRequest = false;
-    bool m_focused = false;          // one of the game's windows holds the X input focus
-    bool m_focusedatchange = false;  // ... as the root's manager properties changed
-    bool m_owed = false;             // a new manager's first active window is awaited
+    bool m_focused = false;         // one of the game's windows holds the X input focus
+    bool m_focusedatchange = false; // ... as the root's manager properties changed
+    bool m_owed = false;            // a new manager's first active window is awaited
 };
 
 // The one follower, made at the first question; none off X11. It lives as long as the
