@@ -80,15 +80,11 @@ private:
     bool m_pending = false; // opened on a bare display: takes the focus when mapped
 };
 
-// A manager that takes the display over while the game holds the focus keeps it there (openbox,
-// mutter and KWin do); xfwm4 gives it to another program when the main window is kept above.
-// Where the new manager's first active window is none of the game's, the window left to work
-// in (the open modal window, or else the main window) asks for the activation back, once.
-void reclaimFocus(quintptr active) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->internalWinId() == active)
-            return;
-    }
+// A manager that takes the display over while the game holds the focus may keep it there (KWin,
+// xfwm4), leave it nowhere (openbox and mutter, on a window of their own) or give it to
+// another program (xfwm4 when the main window is kept above): the window left to work in (the
+// open modal window, or else the main window) asks for the activation back, once.
+void reclaimFocus() {
     QWidget* target = QApplication::activeModalWidget();
     if (!target)
         target = mainWindow();
@@ -111,8 +107,8 @@ void followManagers() {
     });
     QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
                      [] { runGuarded(&returnInputFocus); });
-    QObject::connect(notifier, &x11::Notifier::firstActiveWindow, notifier,
-                     [](quintptr active) { runGuarded([active] { reclaimFocus(active); }); });
+    QObject::connect(notifier, &x11::Notifier::focusTakenByNewManager, notifier,
+                     [] { runGuarded(&reclaimFocus); });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #define VELMORA_X11 1
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #endif
@@ -116,14 +117,16 @@ public:
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (notify->window == m_root &&
                 (notify->atom == m_atoms.check || notify->atom == m_atoms.supported)) {
-                if (!m_recheckqueued)
-                    m_focusedatchange = m_focused;
+                if (notify->atom == m_atoms.check && notify->state == XCB_PROPERTY_NEW_VALUE &&
+                    m_focused) {
+                    // A manager takes the display over while the game holds the focus.
+                    m_arriving = true;
+                    m_focuslost = false;
+                }
                 queuerecheck();
             } else if (notify->window == m_root && notify->atom == m_atoms.active) {
-                if (m_owed)
-                    QMetaObject::invokeMethod(
-                        &m_notifier, [this] { runGuarded([this] { readchoice(); }); },
-                        Qt::QueuedConnection);
+                if (m_owed || m_arriving)
+                    queuesettle();
             } else if (notify->atom == m_atoms.state && notify->window != m_root) {
                 const quintptr window = notify->window;
                 QMetaObject::invokeMethod(
@@ -152,6 +155,13 @@ public:
                 out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
                 out->detail != XCB_NOTIFY_DETAIL_POINTER)
                 m_focused = false;
+            // Out of the game's windows, to another window or to the root (where a manager that
+            // reparents a window leaves it): taken, unless the new manager names one of the
+            // game's windows active.
+            if ((m_owed || m_arriving) && out->mode == XCB_NOTIFY_MODE_NORMAL && !m_focused) {
+                m_focuslost = true;
+                queuesettle();
+            }
             // Without a manager the focus leaves the game only to nowhere: a manager that
             // exits hands it to the pointer's window (PointerRoot) once it has let the windows
             // go, after the game has seen it leave.
@@ -225,26 +235,54 @@ private:
                     const bool was = m_runs;
                     m_runs = readmanager();
                     m_supportedRead = false;
-                    if (m_runs != was || m_checkwindow != before) {
-                        // A manager that takes the display over while the game holds the
-                        // focus owes it its first choice of active window.
-                        m_owed = m_runs && m_focusedatchange;
+                    const bool changed = m_runs != was || m_checkwindow != before;
+                    if (changed)
+                        m_owed = m_runs && m_arriving;
+                    if (!m_owed)
+                        m_focuslost = false;
+                    m_arriving = false;
+                    if (changed)
                         m_notifier.managerChanged(m_runs);
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Queued after the recheck of the same events. A manager that took the display over while
+    // the game held the focus has made its choice once it names an active window: one of the
+    // game's (it kept the focus there), or another (the focus is taken). Before that, a move of
+    // the focus out of the game is taken too (openbox and mutter reparent the window, which
+    // leaves the focus on the root, then put it on a window of their own and name none); xfwm4
+    // does so before it names its choice, which is then taken again.
+    void queuesettle() {
+        QMetaObject::invokeMethod(
+            &m_notifier,
+            [this] {
+                runGuarded([this] {
+                    if (!m_owed)
+                        return;
+                    const QList<quint32> active =
+                        property32(m_c, m_root, m_atoms.active, XCB_ATOM_WINDOW);
+                    const xcb_window_t named = active.isEmpty() ? 0 : active.front();
+                    if (named != XCB_WINDOW_NONE) {
+                        m_owed = false;
+                        m_focuslost = false;
+                        if (!ours(named))
+                            m_notifier.focusTakenByNewManager();
+                    } else if (m_focuslost) {
+                        m_focuslost = false;
+                        m_notifier.focusTakenByNewManager();
                     }
                 });
             },
             Qt::QueuedConnection);
     }
 
-    // The new manager's first active window (none counts only once it names one).
-    void readchoice() {
-        if (!m_owed)
-            return;
-        const QList<quint32> active = property32(m_c, m_root, m_atoms.active, XCB_ATOM_WINDOW);
-        if (active.isEmpty() || active.front() == XCB_WINDOW_NONE)
-            return;
-        m_owed = false;
-        m_notifier.firstActiveWindow(active.front());
+    static bool ours(xcb_window_t window) {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [window](const QWindow* w) {
+            return w->handle() && w->winId() == window;
+        });
     }
 
     xcb_connection_t* m_c;
@@ -256,9 +294,10 @@ private:
     bool m_recheckqueued = false;
     bool m_supportedRead = false;
     bool m_offersRequest = false;
-    bool m_focused = false;         // one of the game's windows holds the X input focus
-    bool m_focusedatchange = false; // ... as the root's manager properties changed
-    bool m_owed = false;            // a new manager's first active window is awaited
+    bool m_focused = false;   // one of the game's windows holds the X input focus
+    bool m_arriving = false;  // a manager arrives while the game holds the focus
+    bool m_owed = false;      // ... and has taken over: its first choice is awaited
+    bool m_focuslost = false; // ... and the focus has left the game's windows since
 };
 
 // The one follower, made at the first question; none off X11. It lives as long as the

@@ -70,9 +70,11 @@ Q_SIGNALS:
     void frameExtentsChanged(quintptr window);
     // The window manager changed a window's _NET_WM_STATE (the native window id).
     void netWmStateChanged(quintptr window);
-    // A window manager that took the display over while one of the game's windows held the
-    // input focus has named its first active window (_NET_ACTIVE_WINDOW, not None).
-    void firstActiveWindow(quintptr window);
+    // A window manager took the display over while one of the game's windows held the input
+    // focus, and its first choice was another window: it named another program's window
+    // active (_NET_ACTIVE_WINDOW; xfwm4 with the main window kept above), or it moved the
+    // focus out of the game naming none (openbox and mutter, onto a window of their own).
+    void focusTakenByNewManager();
 };
 // The one notifier; nullptr off X11.
 Notifier* notifier();
