@@ -122,18 +122,24 @@ xv_wait_until "$XV_WAIT" "xprop -spy to report the dialog's state" test -s "$spy
 state_seen() {
     tail -n +"$((mark + 1))" "$spy" | grep -q "$1"
 }
+# Fails at once when the dialog was closed: withdrawn (WM_STATE gone or Withdrawn).
+assert_open() {
+    case "$1" in
+        "" | Withdrawn) xv_fail "the dialog was closed by the $offer" ;;
+    esac
+}
+dialog_wm_state() {
+    xprop -id "$dialog" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'
+}
 # True when the dialog is in the player's sight with the keyboard: mapped, not minimised, not
-# rolled up, over a main window that is not minimised, with the X focus. Fails at once when the
-# dialog was closed (withdrawn: WM_STATE gone or Withdrawn).
+# rolled up, over a main window that is not minimised, with the X focus.
 in_sight() {
     local wmstate netstate focus
-    wmstate=$(xprop -id "$dialog" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p')
+    wmstate=$(dialog_wm_state)
+    assert_open "$wmstate"
     netstate=$(xv_prop "$dialog" _NET_WM_STATE)
     focus=$(xv_x_focus)
-    XV_SEEN="WM_STATE ${wmstate:-none}, _NET_WM_STATE '$netstate', the X focus on $focus"
-    case "$wmstate" in
-        "" | Withdrawn) xv_fail "the dialog was closed by the $what" ;;
-    esac
+    XV_SEEN="WM_STATE $wmstate, _NET_WM_STATE '$netstate', the X focus on $focus"
     [ "$wmstate" = Normal ] && ! xv_window_hidden "$dialog" && ! xv_hidden "$main" &&
         ! grep -qE 'SHADED|HIDDEN' <<<"$netstate" && [ "$focus" = $((dialog)) ]
 }
@@ -143,11 +149,12 @@ handled() {
     local how
     for how in add remove; do
         wmctrl -i -r "$dialog" -b "$how,above" || xv_fail "wmctrl could not $how above"
-        xv_wait_until "$XV_WAIT" "$XV_WM to $how _NET_WM_STATE_ABOVE after the $what" state_has "$how"
+        xv_wait_until "$XV_WAIT" "$XV_WM to $how _NET_WM_STATE_ABOVE after the $offer" state_has "$how"
     done
 }
 state_has() {
     local state
+    assert_open "$(dialog_wm_state)"
     state=$(xv_prop "$dialog" _NET_WM_STATE)
     XV_SEEN="_NET_WM_STATE '$state'"
     if [ "$1" = add ]; then [[ "$state" == *_NET_WM_STATE_ABOVE* ]]; else [[ "$state" != *_NET_WM_STATE_ABOVE* ]]; fi
@@ -157,24 +164,24 @@ state_has() {
 after() {
     local seen=$1
     handled
-    [ -z "$seen" ] || xv_wait_until "$XV_WAIT" "the $what to show in the dialog's state ($seen)" state_seen "$seen"
-    xv_wait_until "$XV_WAIT" "the dialog in sight with the keyboard after the $what" in_sight
-    report+=("$what: ${seen:+$seen, then }back in sight with the keyboard")
+    [ -z "$seen" ] || xv_wait_until "$XV_WAIT" "the $offer to show in the dialog's state ($seen)" state_seen "$seen"
+    xv_wait_until "$XV_WAIT" "the dialog in sight with the keyboard after the $offer" in_sight
+    report+=("$offer: ${seen:+$seen, then }back in sight with the keyboard")
 }
 offers() { grep -qw "$1" <<<"$offered"; }
 
 mark=$(wc -l <"$spy")
-what="close request (_NET_CLOSE_WINDOW)"
+offer="close request (_NET_CLOSE_WINDOW)"
 wmctrl -i -c "$dialog" || xv_fail "wmctrl could not ask to close the dialog"
 after ""
 
 mark=$(wc -l <"$spy")
-what="minimise request (WM_CHANGE_STATE Iconic)"
+offer="minimise request (WM_CHANGE_STATE Iconic)"
 xdotool windowminimize "$dialog" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not ask to minimise the dialog"
 after "$(offers MINIMIZE && echo Iconic)"
 
 mark=$(wc -l <"$spy")
-what="roll-up request (_NET_WM_STATE_SHADED)"
+offer="roll-up request (_NET_WM_STATE_SHADED)"
 wmctrl -i -r "$dialog" -b add,shaded || xv_fail "wmctrl could not ask to roll the dialog up"
 after "$(offers SHADE && echo _NET_WM_STATE_SHADED)"
 
@@ -183,7 +190,7 @@ for button in $buttons; do
     [ "$name" != menu ] || continue
     xv_frame "$dialog"
     mark=$(wc -l <"$spy")
-    what="click on the $name button"
+    offer="click on the $name button"
     xv_pointer $((XV_FRAME[0] + $(button_x "$bx"))) $((XV_FRAME[1] + by))
     xdotool click 1 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not click the $name button"
     xv_pointer 5 5 # off the frame, where the next button may be drawn
