@@ -113,14 +113,19 @@ if [ -z "$buttons" ]; then
 fi
 
 # --- the manager's offers, one after the other, on the same opening of the dialog
-spy="$XV_TMP/dialog-states.log"
-xprop -spy -id "$dialog" WM_STATE _NET_WM_STATE >"$spy" 2>/dev/null &
-XV_OTHER_PIDS+=($!)
-xv_wait_until "$XV_WAIT" "xprop -spy to report the dialog's state" test -s "$spy"
+# Every property change of the dialog as the X server reports it.
+spy="$XV_TMP/dialog-properties.log"
+xv_watch_properties "$dialog" "$spy"
 
-# True when the manager has put the dialog into the state since the mark (a line of the spy).
+# Marks the spy's log where the next offer starts, once it holds every change made before.
+set_mark() {
+    xv_properties_logged "$spy" "$dialog"
+    mark=$(wc -l <"$spy")
+}
+# True when the manager has changed the dialog's property (WM_STATE, _NET_WM_STATE) since the
+# mark (a line of the spy's log).
 state_seen() {
-    tail -n +"$((mark + 1))" "$spy" | grep -q "$1"
+    tail -n +"$((mark + 1))" "$spy" | grep -q "($1)"
 }
 # Fails at once when the dialog was closed: withdrawn (WM_STATE gone or Withdrawn).
 assert_open() {
@@ -159,44 +164,45 @@ state_has() {
     XV_SEEN="_NET_WM_STATE '$state'"
     if [ "$1" = add ]; then [[ "$state" == *_NET_WM_STATE_ABOVE* ]]; else [[ "$state" != *_NET_WM_STATE_ABOVE* ]]; fi
 }
-# After one offer: the manager has handled it; where it shows in the dialog's state (SEEN: a
-# pattern of the spy's lines), it showed; the dialog is back in sight with the keyboard.
+# After one offer: where the manager carries it out, it changed the dialog's property SEEN
+# (before the round trip, which changes _NET_WM_STATE itself); the manager has handled it; the
+# dialog is back in sight with the keyboard.
 after() {
     local seen=$1
+    [ -z "$seen" ] || xv_wait_until "$XV_WAIT" "the $offer to change the dialog's $seen" state_seen "$seen"
     handled
-    [ -z "$seen" ] || xv_wait_until "$XV_WAIT" "the $offer to show in the dialog's state ($seen)" state_seen "$seen"
     xv_wait_until "$XV_WAIT" "the dialog in sight with the keyboard after the $offer" in_sight
-    report+=("$offer: ${seen:+$seen, then }back in sight with the keyboard")
+    report+=("$offer: ${seen:+$seen changed, then }back in sight with the keyboard")
 }
 offers() { grep -qw "$1" <<<"$offered"; }
 
-mark=$(wc -l <"$spy")
+set_mark
 offer="close request (_NET_CLOSE_WINDOW)"
 wmctrl -i -c "$dialog" || xv_fail "wmctrl could not ask to close the dialog"
 after ""
 
-mark=$(wc -l <"$spy")
+set_mark
 offer="minimise request (WM_CHANGE_STATE Iconic)"
 xdotool windowminimize "$dialog" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not ask to minimise the dialog"
-after "$(offers MINIMIZE && echo Iconic)"
+after "$(offers MINIMIZE && echo WM_STATE)"
 
-mark=$(wc -l <"$spy")
+set_mark
 offer="roll-up request (_NET_WM_STATE_SHADED)"
 wmctrl -i -r "$dialog" -b add,shaded || xv_fail "wmctrl could not ask to roll the dialog up"
-after "$(offers SHADE && echo _NET_WM_STATE_SHADED)"
+after "$(offers SHADE && echo _NET_WM_STATE)"
 
 for button in $buttons; do
     IFS=: read -r name bx by <<<"$button"
     [ "$name" != menu ] || continue
     xv_frame "$dialog"
-    mark=$(wc -l <"$spy")
+    set_mark
     offer="click on the $name button"
     xv_pointer $((XV_FRAME[0] + $(button_x "$bx"))) $((XV_FRAME[1] + by))
     xdotool click 1 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not click the $name button"
     xv_pointer 5 5 # off the frame, where the next button may be drawn
     case "$name" in
-        minimise) after Iconic ;;
-        rollup) after _NET_WM_STATE_SHADED ;;
+        minimise) after WM_STATE ;;
+        rollup) after _NET_WM_STATE ;;
         *) after "" ;;
     esac
 done

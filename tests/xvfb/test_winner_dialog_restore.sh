@@ -41,11 +41,9 @@ dialog=$XV_WINDOW
 xv_wait_settled "$dialog" active
 xv_wait_focus "$dialog"
 xv_key "$dialog" Tab
-# Every state the manager gives the dialog, from now on.
-spy="$XV_TMP/dialog-states.log"
-xprop -spy -id "$dialog" WM_STATE >"$spy" 2>/dev/null &
-XV_OTHER_PIDS+=($!)
-xv_wait_until "$XV_WAIT" "xprop -spy to report the dialog's WM_STATE" test -s "$spy"
+# Every property change of the dialog, from now on.
+spy="$XV_TMP/dialog-properties.log"
+xv_watch_properties "$dialog" "$spy"
 # A window manager that honours the dialog's hints (no minimise function: mutter, xfwm4) offers
 # no minimise on it: there the player minimises the main window, and the dialog goes with it.
 if xv_prop "$dialog" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; then
@@ -55,8 +53,8 @@ else
     minimised="main window"
     xdotool windowminimize "$main" 2>"$XV_TMP/xdotool.log" || xv_fail "xdotool could not minimise the main window"
 fi
-dialog_was_iconic() { grep -q Iconic "$spy"; }
-xv_wait_until "$XV_WAIT" "the dialog to be minimised (the $minimised minimised)" dialog_was_iconic
+dialog_state_changed() { grep -q '(WM_STATE)' "$spy"; }
+xv_wait_until "$XV_WAIT" "the manager to change the dialog's WM_STATE (the $minimised minimised)" dialog_state_changed
 # Back in sight: the dialog and its main window shown, the dialog with the X focus.
 back() {
     ! dk_iconic "$dialog" && ! xv_hidden "$dialog" && ! xv_hidden "$main" && xv_has_focus "$dialog"

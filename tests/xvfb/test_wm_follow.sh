@@ -93,9 +93,9 @@ xv_wait_link "$main" hidden
 xv_key "$main" Escape
 xv_wait_window "Победитель!"
 dialog=$XV_WINDOW
-xv_wait_focus "$dialog"
+xv_wait_until "$XV_WAIT" "the dialog opened under the new $XV_WM to get the X focus" xv_has_focus "$dialog"
 kill_manager
-xv_wait_focus "$dialog"
+xv_wait_until "$XV_WAIT" "the dialog to keep the X focus once $XV_WM is gone" xv_has_focus "$dialog"
 xv_start_wm "$XV_WM"
 xv_wait_until "$XV_WAIT" "the new $XV_WM to frame the main window" xv_framed "$main"
 xv_wait_until "$XV_WAIT" "the new $XV_WM to frame the dialog" xv_framed "$dialog"
