@@ -37,13 +37,18 @@ enum class WindowKind {
 //   (desktop/normalstate.h);
 // - on Wayland a caption bar of the game's own instead of Qt's (desktop/caption.h): the main
 //   window's with minimise and close, a box's with close (Esc's answer), a dialog's bare;
+// - a modal dialog: a title bar without buttons asked for, and the dialog kept open and in
+//   sight until its own answer: the window system's close ignored, a minimise or a roll-up
+//   turned back (desktop/modalstate.h);
 // - modality as X11 has it, on every window system: while a modal window is open, a close of
 //   a window under it is ignored, and a window under it that is activated hands the
 //   activation on to the modal window, which is raised (on Wayland asked for with the serial
 //   of the player's press on the window under it where it can be: desktop/wayland.h);
 // - a key pressed with Super (Meta) held is the desktop's and reaches no window of the game;
 // - on X11 without a window manager, the input focus as a manager would give it; managers
-//   that exit, start or are replaced while the game runs are followed (desktop/inputfocus.h).
+//   that exit, start or are replaced while the game runs are followed, and a manager that takes
+//   the display over from the game's focus and moves it elsewhere is asked for it back
+//   (desktop/inputfocus.h).
 void manage(QWidget* window, WindowKind kind);
 
 // Where a window of this kind will open and the frame the desktop will draw round it there,

@@ -88,6 +88,20 @@ private:
     bool m_pending = false; // opened on a bare display: takes the focus when mapped
 };
 
+// A manager that takes the display over while the game holds the focus may keep it there (KWin,
+// xfwm4), leave it nowhere (openbox and mutter, on a window of their own) or give it to
+// another program (xfwm4 when the main window is kept above): the window left to work in (the
+// open modal window, or else the main window) asks for the activation back, once.
+void reclaimFocus() {
+    QWidget* target = QApplication::activeModalWidget();
+    if (!target)
+        target = mainWindow();
+    if (!target || !target->isVisible() || target->isMinimized())
+        return;
+    target->raise();
+    target->activateWindow();
+}
+
 // A manager that exits leaves the focus nowhere (PointerRoot): the game takes it back.
 void followManagers() {
     static bool connected = false;
@@ -106,6 +120,8 @@ void followManagers() {
     });
     QObject::connect(notifier, &x11::Notifier::focusLeftToNowhere, notifier,
                      [] { runGuarded(&returnInputFocus); });
+    QObject::connect(notifier, &x11::Notifier::focusTakenByNewManager, notifier,
+                     [] { runGuarded(&reclaimFocus); });
 }
 
 } // namespace

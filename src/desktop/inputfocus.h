@@ -11,7 +11,10 @@ namespace desktop {
 // opening, and whenever one of the windows closes, the focus goes to the window left to work
 // in: the modal window still open, or else the main window; a manager that exits hands the
 // focus the same way at once. Under a window manager and on other platforms nothing is done:
-// the manager (or compositor) gives the focus.
+// the manager (or compositor) gives the focus, except that where a manager takes the display
+// over while the game holds the focus and its first choice moves the focus elsewhere (another
+// program's window, or a window of its own), the window left to work in asks for the
+// activation back, once.
 void followInputFocus(QWidget* window);
 
 } // namespace desktop

@@ -6,6 +6,7 @@
 #include "desktop/inputfocus.h"
 #include "desktop/keys.h"
 #include "desktop/mainwindow.h"
+#include "desktop/modalstate.h"
 #include "desktop/normalstate.h"
 #include "desktop/placement.h"
 #include "desktop/wayland.h"
@@ -145,6 +146,8 @@ void manage(QWidget* window, WindowKind kind) {
                             : kind == WindowKind::ModalDialog ? Centre::MainWindow
                                                               : Centre::MainMonitor);
     keepNormalState(window);
+    if (kind == WindowKind::ModalDialog)
+        keepModalDialogState(window);
     if (onWayland()) {
         CaptionButtons buttons;
         if (kind == WindowKind::Main)

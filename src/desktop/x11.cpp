@@ -14,6 +14,7 @@
 #define VELMORA_X11 1
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #endif
@@ -42,21 +43,28 @@ struct Atoms {
     xcb_atom_t supported = XCB_ATOM_NONE; // _NET_SUPPORTED
     xcb_atom_t request = XCB_ATOM_NONE;   // _NET_REQUEST_FRAME_EXTENTS
     xcb_atom_t extents = XCB_ATOM_NONE;   // _NET_FRAME_EXTENTS
+    xcb_atom_t active = XCB_ATOM_NONE;    // _NET_ACTIVE_WINDOW
+    xcb_atom_t state = XCB_ATOM_NONE;     // _NET_WM_STATE
+    xcb_atom_t shaded = XCB_ATOM_NONE;    // _NET_WM_STATE_SHADED
+    xcb_atom_t motif = XCB_ATOM_NONE;     // _MOTIF_WM_HINTS
 };
 
 Atoms internatoms(xcb_connection_t* c) {
-    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-                                 "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK",   "_NET_SUPPORTED",
+                                 "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
+                                 "_NET_ACTIVE_WINDOW",         "_NET_WM_STATE",
+                                 "_NET_WM_STATE_SHADED",       "_MOTIF_WM_HINTS"};
+    constexpr int kCount = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[kCount];
+    for (int i = 0; i < kCount; ++i)
         cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t found[4];
-    for (int i = 0; i < 4; ++i) {
+    xcb_atom_t found[kCount];
+    for (int i = 0; i < kCount; ++i) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookies[i], nullptr);
         found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
-    return Atoms{found[0], found[1], found[2], found[3]};
+    return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
 }
 
 // The 32-bit values of a property (at most 1024 of them); empty when it is unset.
@@ -109,7 +117,21 @@ public:
             const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (notify->window == m_root &&
                 (notify->atom == m_atoms.check || notify->atom == m_atoms.supported)) {
+                if (notify->atom == m_atoms.check && notify->state == XCB_PROPERTY_NEW_VALUE &&
+                    m_focused) {
+                    // A manager takes the display over while the game holds the focus.
+                    m_arriving = true;
+                    m_focuslost = false;
+                }
                 queuerecheck();
+            } else if (notify->window == m_root && notify->atom == m_atoms.active) {
+                if (m_owed || m_arriving)
+                    queuesettle();
+            } else if (notify->atom == m_atoms.state && notify->window != m_root) {
+                const quintptr window = notify->window;
+                QMetaObject::invokeMethod(
+                    &m_notifier, [this, window] { m_notifier.netWmStateChanged(window); },
+                    Qt::QueuedConnection);
             } else if (notify->atom == m_atoms.extents && notify->state == XCB_PROPERTY_NEW_VALUE) {
                 const quintptr window = notify->window;
                 // After Qt's own handling, which marks its frame margins for reading anew.
@@ -119,7 +141,27 @@ public:
             }
             break;
         }
+        case XCB_FOCUS_IN: {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->mode != XCB_NOTIFY_MODE_GRAB && focus->mode != XCB_NOTIFY_MODE_UNGRAB &&
+                focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+                m_focused = true;
+            break;
+        }
         case XCB_FOCUS_OUT: {
+            const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            // Into a child of the window, or a keyboard grab: the game keeps the focus.
+            if (out->mode != XCB_NOTIFY_MODE_GRAB && out->mode != XCB_NOTIFY_MODE_UNGRAB &&
+                out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                out->detail != XCB_NOTIFY_DETAIL_POINTER)
+                m_focused = false;
+            // Out of the game's windows, to another window or to the root (where a manager that
+            // reparents a window leaves it): taken, unless the new manager names one of the
+            // game's windows active.
+            if ((m_owed || m_arriving) && out->mode == XCB_NOTIFY_MODE_NORMAL && !m_focused) {
+                m_focuslost = true;
+                queuesettle();
+            }
             // Without a manager the focus leaves the game only to nowhere: a manager that
             // exits hands it to the pointer's window (PointerRoot) once it has let the windows
             // go, after the game has seen it leave.
@@ -193,11 +235,54 @@ private:
                     const bool was = m_runs;
                     m_runs = readmanager();
                     m_supportedRead = false;
-                    if (m_runs != was || m_checkwindow != before)
+                    const bool changed = m_runs != was || m_checkwindow != before;
+                    if (changed)
+                        m_owed = m_runs && m_arriving;
+                    if (!m_owed)
+                        m_focuslost = false;
+                    m_arriving = false;
+                    if (changed)
                         m_notifier.managerChanged(m_runs);
                 });
             },
             Qt::QueuedConnection);
+    }
+
+    // Queued after the recheck of the same events. A manager that took the display over while
+    // the game held the focus has made its choice once it names an active window: one of the
+    // game's (it kept the focus there), or another (the focus is taken). Before that, a move of
+    // the focus out of the game is taken too (openbox and mutter reparent the window, which
+    // leaves the focus on the root, then put it on a window of their own and name none); xfwm4
+    // does so before it names its choice, which is then taken again.
+    void queuesettle() {
+        QMetaObject::invokeMethod(
+            &m_notifier,
+            [this] {
+                runGuarded([this] {
+                    if (!m_owed)
+                        return;
+                    const QList<quint32> active =
+                        property32(m_c, m_root, m_atoms.active, XCB_ATOM_WINDOW);
+                    const xcb_window_t named = active.isEmpty() ? 0 : active.front();
+                    if (named != XCB_WINDOW_NONE) {
+                        m_owed = false;
+                        m_focuslost = false;
+                        if (!ours(named))
+                            m_notifier.focusTakenByNewManager();
+                    } else if (m_focuslost) {
+                        m_focuslost = false;
+                        m_notifier.focusTakenByNewManager();
+                    }
+                });
+            },
+            Qt::QueuedConnection);
+    }
+
+    static bool ours(xcb_window_t window) {
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [window](const QWindow* w) {
+            return w->handle() && w->winId() == window;
+        });
     }
 
     xcb_connection_t* m_c;
@@ -209,6 +294,10 @@ private:
     bool m_recheckqueued = false;
     bool m_supportedRead = false;
     bool m_offersRequest = false;
+    bool m_focused = false;   // one of the game's windows holds the X input focus
+    bool m_arriving = false;  // a manager arrives while the game holds the focus
+    bool m_owed = false;      // ... and has taken over: its first choice is awaited
+    bool m_focuslost = false; // ... and the focus has left the game's windows since
 };
 
 // The one follower, made at the first question; none off X11. It lives as long as the
@@ -359,6 +448,66 @@ bool mapAgain(QWidget* window) {
 #else
     Q_UNUSED(window);
     return false;
+#endif
+}
+
+void askTitleWithoutButtons(QWidget* window) {
+#ifdef VELMORA_X11
+    Desktop* d = desktop();
+    if (!d || !window || !window->internalWinId())
+        return;
+    // Motif: flags (functions and decorations given), functions (moving only), decorations
+    // (the border and the title, no menu and no buttons). Qt states the functions alone for a
+    // title without buttons, and a manager then draws every decoration it has.
+    constexpr uint32_t kFunctionsAndDecorations = 1U | 2U;
+    constexpr uint32_t kMove = 4U;
+    constexpr uint32_t kBorderAndTitle = 2U | 8U;
+    const uint32_t hints[5] = {kFunctionsAndDecorations, kMove, kBorderAndTitle, 0, 0};
+    const xcb_atom_t name = d->names().motif;
+    xcb_change_property(d->connection(), XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window->internalWinId()), name, name, 32, 5,
+                        hints);
+    xcb_flush(d->connection());
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+bool shaded(QWidget* window) {
+#ifdef VELMORA_X11
+    Desktop* d = desktop();
+    if (!d || !window || !window->internalWinId())
+        return false;
+    return property32(d->connection(), static_cast<xcb_window_t>(window->internalWinId()),
+                      d->names().state, XCB_ATOM_ATOM)
+        .contains(d->names().shaded);
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
+void unshade(QWidget* window) {
+#ifdef VELMORA_X11
+    Desktop* d = desktop();
+    if (!d || !window || !window->internalWinId() || !d->runs())
+        return;
+    xcb_connection_t* c = d->connection();
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window->internalWinId());
+    message.type = d->names().state;
+    message.data.data32[0] = 0; // _NET_WM_STATE_REMOVE
+    message.data.data32[1] = d->names().shaded;
+    message.data.data32[3] = 1; // asked by an application
+    xcb_send_event(c, 0, rootof(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+#else
+    Q_UNUSED(window);
 #endif
 }
 

@@ -48,6 +48,18 @@ bool giveInputFocus(QWidget* window);
 // For a window the game shows, not minimised, on a display no manager manages; false off X11.
 bool mapAgain(QWidget* window);
 
+// Asks the window manager for a title bar without buttons and without a window menu on the
+// window, and for moving as its only function (_MOTIF_WM_HINTS, decorations as well as
+// functions). Call when its native window exists and before it is mapped (at each opening).
+void askTitleWithoutButtons(QWidget* window);
+
+// True when the window manager has rolled the window up into its title bar
+// (_NET_WM_STATE_SHADED); false off X11.
+bool shaded(QWidget* window);
+
+// Asks the window manager to unroll the window (_NET_WM_STATE remove SHADED), when one runs.
+void unshade(QWidget* window);
+
 // Announces what the X server's events say about the desktop, after Qt has handled them.
 class Notifier : public QObject {
     Q_OBJECT
@@ -63,6 +75,13 @@ Q_SIGNALS:
     void focusLeftToNowhere();
     // The window manager set a window's _NET_FRAME_EXTENTS (the native window id).
     void frameExtentsChanged(quintptr window);
+    // The window manager changed a window's _NET_WM_STATE (the native window id).
+    void netWmStateChanged(quintptr window);
+    // A window manager took the display over while one of the game's windows held the input
+    // focus, and its first choice was another window: it named another program's window
+    // active (_NET_ACTIVE_WINDOW; xfwm4 with the main window kept above), or it moved the
+    // focus out of the game naming none (openbox and mutter, onto a window of their own).
+    void focusTakenByNewManager();
 };
 // The one notifier; nullptr off X11.
 Notifier* notifier();

@@ -1,5 +1,6 @@
 // The desktop layer on plain windows, offscreen: modality as X11 has it (a close or an
-// activation of a window under a modal one), the desktop's Super keys, and the game's caption.
+// activation of a window under a modal one), a modal dialog kept open and in sight, the
+// desktop's Super keys, and the game's caption.
 #include "common/modalanswerer.h"
 #include "common/qtry.h"
 #include "desktop/caption.h"
@@ -8,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -57,6 +60,8 @@ class WindowTest : public QObject {
 private Q_SLOTS:
     void underModalWindow_data();
     void underModalWindow();
+    void modalDialogKeptOpen_data();
+    void modalDialogKeptOpen();
     void desktopKeys_data();
     void desktopKeys();
     void caption_data();
@@ -113,6 +118,52 @@ void WindowTest::underModalWindow() {
     QVERIFY(main->isVisible());
     QVERIFY(main->close());
     QVERIFY(!main->isVisible());
+}
+
+void WindowTest::modalDialogKeptOpen_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the window system's close") << QStringLiteral("close");
+    QTest::newRow("the dialog minimised") << QStringLiteral("minimise dialog");
+    QTest::newRow("the dialog minimised with its main window") << QStringLiteral("minimise both");
+}
+
+// A modal dialog ends only by its own answer: the window system's close (a title-bar button
+// the desktop draws, Alt+F4) is ignored, and a minimise is turned back, the main window's too
+// when it went with the dialog; the dialog is active again. Its own accept then ends it.
+void WindowTest::modalDialogKeptOpen() {
+    QFETCH(QString, what);
+    const std::unique_ptr<QWidget> main = shownmain();
+    bool open = false;
+    bool inSight = false;
+    ModalAnswerer answerer;
+    answerer.act([&](QWidget* modal) {
+        QVERIFY(QTest::qWaitForWindowActive(modal));
+        if (what == QLatin1String("close")) {
+            // As the window system's close arrives (a spontaneous event, which the widget
+            // gets as Qt's own dispatch hands it on; QDialog answers it with reject()).
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(modal, &close);
+        } else {
+            if (what == QLatin1String("minimise both"))
+                main->setWindowState(Qt::WindowMinimized);
+            modal->setWindowState(Qt::WindowMinimized);
+        }
+        inSight = QTest::qWaitFor([&] {
+            return modal->isVisible() && !modal->isMinimized() && !main->isMinimized() &&
+                   modal->isActiveWindow();
+        });
+        open = modal->isVisible();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    QDialog dialog(main.get(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog.setFixedSize(100, 60);
+    dialog.setModal(true);
+    desktop::manage(&dialog, WindowKind::ModalDialog);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(open);
+    QVERIFY(inSight);
+    QVERIFY(!dialog.isVisible());
 }
 
 void WindowTest::desktopKeys_data() {

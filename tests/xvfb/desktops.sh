@@ -360,6 +360,29 @@ xv_watch_frames() {
     xv_wait_until "$XV_WAIT" "xev to watch the root window" xv_frames_watched
 }
 
+# Records, from now on, every property change of a window as the X server reports it, in FILE
+# (xev's log: a line "atom 0x.. (NAME), ..." each): a state a window manager sets and the game
+# turns back at once is seen there, where xprop -spy, which reads each value afterwards, may
+# miss it. Returns once the recording runs; xv_properties_logged FILE ID waits until the log
+# holds every change made before it.  xv_watch_properties ID FILE
+xv_watch_properties() {
+    command -v xev >/dev/null 2>&1 || xv_fail "'xev' is not installed (scripts/setup test installs x11-utils)"
+    stdbuf -oL xev -id "$1" -event property >"$2" 2>&1 &
+    XV_OTHER_PIDS+=($!)
+    xv_properties_logged "$2" "$1"
+}
+# Sets a probe property on the window anew; true once the log holds more probes than BEFORE.
+xv_property_probed() {
+    XV_PROBE=$((${XV_PROBE:-0} + 1))
+    xprop -id "$2" -f _VELMORA_PROBE 32c -set _VELMORA_PROBE "$XV_PROBE" 2>/dev/null
+    [ "$(grep -c '(_VELMORA_PROBE)' "$1")" -gt "$3" ]
+}
+xv_properties_logged() {
+    local before
+    before=$(grep -c '(_VELMORA_PROBE)' "$1" 2>/dev/null) || before=0
+    xv_wait_until "$XV_WAIT" "xev to report the property changes of window $2" xv_property_probed "$1" "$2" "$before"
+}
+
 # Prints the positions "X,Y" the X server gave the top-level window that holds window ID (its
 # frame), one a line: first where it was when it was mapped (its latest position before the
 # MapNotify), then every later position it was moved to. Needs xv_watch_frames first.
