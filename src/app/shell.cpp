@@ -119,13 +119,16 @@ void TForm1::createcontrols() {
     Timer1->OnTimer = [this] { guarded([this] { Timer1Timer(); }); };
 
     // What a screen reader says of each control. The start label and the records link are a
-    // button and a link that tell their keys, and the window tells the game's keys as it is
-    // activated: neither label takes the focus. The value labels are named by their text, each
-    // labelled by its caption (the caption's buddy), and each new value is told with what it
-    // is ("Жизни: 1"); the holder has no caption and says what it is in its description.
-    setAccessibleDescription(QStringLiteral("Enter — начать игру, стрелки — направление, "
-                                            "Pause — пауза, Esc — остановить игру, "
-                                            "H — лучшие результаты"));
+    // button and a link that tell their keys; neither takes the focus. The game's keys are told
+    // by the check box, the control that has the focus as the window is activated: its
+    // description, which Orca 43 and 48 alike say with the focused control. The window itself
+    // has none, since not every screen reader says a window's description as it is activated,
+    // and one that does would say the keys twice. The value labels are named by their text,
+    // each labelled by its caption (the caption's buddy), and each new value is told with what
+    // it is ("Жизни: 1"); the holder has no caption and says what it is in its description.
+    CheckBox1->setAccessibleDescription(
+        QStringLiteral("Enter — начать игру, стрелки — направление, Pause — пауза, "
+                       "Esc — остановить игру, H — лучшие результаты"));
     Image1->setAccessibleName(QStringLiteral("Игровое поле"));
     setAccessibleClickable(Label1, QAccessible::Button);
     Label1->setAccessibleDescription(

@@ -1,7 +1,7 @@
 // What a screen reader is told of the real windows through Qt's accessibility interfaces: the
-// main window's role and keys, the value labels and what their changes tell, the start label and
-// the records link, the records panel's caret, the spin box's value and limits, the name field's
-// name, the focus.
+// main window's role, the game's keys, the value labels and what their changes tell, the start
+// label and the records link, the records panel's caret, the spin box's value and limits, the
+// name field's name, the focus.
 #include "common/gamefixture.h"
 #include "records/tform2.h"
 #include "support/accessibility.h"
@@ -100,10 +100,16 @@ void AccessibilityTest::mainWindowIsAFrame() {
     QCOMPARE(a->childCount(), controls);
     // The winner dialog stays a dialog.
     QCOMPARE(accessible(Form2)->role(), QAccessible::Dialog);
-    // It tells the game's keys, which no control that takes the focus shows.
-    const QString keys = a->text(QAccessible::Description);
-    for (const char* key : {"Enter — начать игру", "H — лучшие результаты", "Esc", "Pause"})
+    // The game's keys, which no control that takes the focus shows, are the description of the
+    // control focused as the window is activated, the check box; the window itself does not say
+    // them too (a screen reader that says the window's description would say them twice).
+    QCOMPARE(QApplication::focusWidget(), game.form().CheckBox1);
+    const QString keys = accessible(game.form().CheckBox1)->text(QAccessible::Description);
+    for (const char* key : {"Enter — начать игру", "стрелки — направление", "Pause — пауза",
+                            "Esc — остановить игру", "H — лучшие результаты"})
         QVERIFY2(keys.contains(QString::fromUtf8(key)), qPrintable(keys));
+    QVERIFY2(!a->text(QAccessible::Description).contains(QStringLiteral("Enter")),
+             qPrintable(a->text(QAccessible::Description)));
 }
 
 void AccessibilityTest::valueLabels_data() {

@@ -11,6 +11,7 @@
 #   or_mark                                   # what Orca says from here on counts
 #   xv_key "$main" h
 #   or_wait_said "H shows the records panel" "Лучшие результаты"   # sets OR_SAID
+#   or_wait_told "H shows the records panel" "Лучшие результаты"   # a notification; OR_TOLD
 #
 # Orca's own --debug-file writes through Python's block buffer, so a line can stay unwritten
 # until 8 KB more follow; orcalog.py starts Orca with the same debug output, line by line, and
@@ -22,6 +23,8 @@ OR_LOG=""
 OR_MARK=0
 # shellcheck disable=SC2034 # for the tests
 OR_SAID=""
+# shellcheck disable=SC2034 # for the tests
+OR_TOLD=""
 OR_PY="$(dirname "${BASH_SOURCE[0]}")/orcalog.py"
 
 # Stops Orca and speech-dispatcher (their process group), then the buses and the harness.
@@ -93,6 +96,65 @@ or_said_since_mark() {
     tail -n "+$((OR_MARK + 1))" "$OR_LOG" |
         sed -n -e "s/^.* - SPEECH OUTPUT: '\(.*\)' \?\[\?{.*$/\1/p" -e "t" \
             -e "s/^.* - SPEECH OUTPUT: '\(.*\)'$/\1/p"
+}
+
+# Prints the texts of the notifications Orca has told since the mark, one a line. Orca 43 says
+# a notification as one utterance, its role and its name ("notification Собрано: 1."); Orca 48
+# as two in a row, its role, then its name ("notification", "Собрано: 1"). A role said with no
+# name after it yet is left out until the name follows.
+or_told_since_mark() {
+    or_said_since_mark | awk '
+        role { print; role = 0; next }
+        $0 == "notification" { role = 1; next }
+        /^notification / { text = substr($0, 14); sub(/\.$/, "", text); print text }'
+}
+
+# One look for or_wait_told: true once a notification holding TEXT was told since the mark;
+# sets OR_TOLD to its text.
+or_has_told() {
+    local text=$1 line
+    while IFS= read -r line; do
+        if [[ "$line" == *"$text"* ]]; then
+            # shellcheck disable=SC2034 # for the tests
+            OR_TOLD=$line
+            return 0
+        fi
+    done < <(or_told_since_mark)
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+    return 1
+}
+
+# Waits until Orca has told, since the mark, a notification holding TEXT; sets OR_TOLD to it.
+or_wait_told() {
+    local what=$1 text=$2
+    xv_wait_until "$XV_WAIT" "$what: Orca to tell a notification holding '$text'" or_has_told "$text"
+}
+
+# One look for or_wait_said_after: true once an utterance holding SECOND was said since the mark
+# in or after one holding FIRST; sets OR_SAID to it.
+or_has_said_after() {
+    local first=$1 second=$2 line seen=""
+    while IFS= read -r line; do
+        [[ -n "$seen" || "$line" != *"$first"* ]] || seen=1
+        if [ -n "$seen" ] && [[ "$line" == *"$second"* ]]; then
+            # shellcheck disable=SC2034 # for the tests
+            OR_SAID=$line
+            return 0
+        fi
+    done < <(or_said_since_mark)
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+    return 1
+}
+
+# Waits until Orca has said, since the mark, an utterance holding SECOND in or after one holding
+# FIRST (Orca 43 says a focused control's description as an utterance of its own, Orca 48 with
+# the control); sets OR_SAID to it.
+or_wait_said_after() {
+    local what=$1 first=$2 second=$3
+    xv_wait_until "$XV_WAIT" "$what: Orca to say something holding '$second' after '$first'" \
+        or_has_said_after "$first" "$second"
 }
 
 # One look for or_wait_said and or_wait_utterance: HOW is "holding" or "exactly".

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The game with a screen reader beside it (Orca, which speaks through speech-dispatcher into a
 # null sound device), bare and under each X11 window manager, heard from Orca's log:
-# the window tells the game's keys as it is activated; flat review says each caption once
-# ("Жизни: 0"); H showing and hiding the records panel is told; Tab reaches the panel, and Down
-# reads it row by row, each row's text as the panel shows it, with no caret drawn; a game's start
-# and the snake eating food are told once each ("Жизни: 1, Рекорд: 99, Владелец рекорда: Лев",
+# as the window is activated, the check box that has the focus tells the game's keys, once; flat
+# review says each caption once ("Жизни: 0"); H showing and hiding the records panel is told;
+# Tab reaches the panel, and Down reads it row by row, each row's text as the panel shows it, with
+# no caret drawn; a game's start and the snake eating food are told once each ("Жизни: 1, Рекорд: 99, Владелец рекорда: Лев",
 # "Собрано: 1"), and the ticks between them tell nothing.
 # desktops: none openbox xfwm4 mutter kwin
 # shellcheck source-path=SCRIPTDIR
@@ -38,10 +38,13 @@ main=$XV_WINDOW
 xv_wait_settled "$main"
 xv_activate "$main"
 
-# --- the window as it is activated: its keys, then the check box that has the focus
-or_wait_said "the window's activation" "Enter — начать игру"
-keys=$OR_SAID
+# --- the window as it is activated: the check box that has the focus, then its description, the
+# keys, which nothing else says
 or_wait_said "the focus on the check box" "check box"
+or_wait_said_after "the check box's description" "check box" "Enter — начать игру"
+keys=$OR_SAID
+told=$(or_said_since_mark | grep -c -F "Enter — начать игру")
+assert_eq 1 "$told" "the utterances telling the keys at the activation"
 
 # --- flat review: the line of the check box, then the line above it, each caption once
 or_mark
@@ -62,8 +65,8 @@ done
 or_mark
 xv_key "$main" h
 xv_wait_panel "$main" shown
-or_wait_said "H showing the panel" "Лучшие результаты показаны"
-shown=$OR_SAID
+or_wait_told "H showing the panel" "Лучшие результаты показаны"
+shown=$OR_TOLD
 
 # --- Tab, Tab: from the check box past the spin box to the panel, whose first row is read
 or_mark
@@ -88,16 +91,16 @@ assert_eq "$before" "$(xv_area_digest "$main" 144 152 209 193)" "the panel's pix
 or_mark
 xv_key "$main" h
 xv_wait_panel "$main" hidden
-or_wait_said "H hiding the panel" "Лучшие результаты скрыты"
+or_wait_told "H hiding the panel" "Лучшие результаты скрыты"
 
 # --- a game without poison: its start is told once, lives and the record together
 xv_click "$main" 280 16
 or_mark
 xv_key "$main" Return
 xv_wait_link "$main" hidden
-or_wait_said "the game's start" "Жизни: 1"
-start=$OR_SAID
-assert_eq "notification Жизни: 1, Рекорд: 99, Владелец рекорда: Лев." "$start" "what the start is told as"
+or_wait_told "the game's start" "Жизни: 1"
+start=$OR_TOLD
+assert_eq "Жизни: 1, Рекорд: 99, Владелец рекорда: Лев" "$start" "what the start is told as"
 
 # --- the snake is steered to the food; eating it is told
 # Sets CELLS to "HEAD_COLUMN HEAD_ROW FOOD_COLUMN FOOD_ROW" from one grab of the board, each -1
@@ -125,7 +128,7 @@ pressed=""
 restarts=0
 steer() {
     local hc hr fc fr want=""
-    or_has_said holding "Собрано:" && return 0
+    or_has_told "Собрано:" && return 0
     board_cells
     read -r hc hr fc fr <<<"$CELLS"
     XV_SEEN="head ($hc, $hr), food ($fc, $fr); $(or_said_since_mark | tail -n 2 | paste -sd'|' -)"
@@ -157,10 +160,10 @@ steer() {
     return 1
 }
 XV_POLL=0.05 xv_wait_until "$((3 * XV_WAIT))" "the snake to eat the food and Orca to say the score" steer
-eaten=$OR_SAID
-assert_eq "notification Собрано: 1." "$eaten" "what eating is told as"
+eaten=$OR_TOLD
+assert_eq "Собрано: 1" "$eaten" "what eating is told as"
 # The ticks tell nothing: the start and the food are all the game's notifications.
-heard=$(or_said_since_mark | grep '^notification ' | paste -sd'|' -)
+heard=$(or_told_since_mark | paste -sd'|' -)
 [ "$restarts" -gt 0 ] || assert_eq "$start|$eaten" "$heard" "the notifications of the game"
 
 xv_key "$main" Escape
