@@ -42,6 +42,13 @@ case "$XV_WM" in
         ;;
     *) xv_fail "no expectation recorded for the winner dialog's title bar under $XV_WM" ;;
 esac
+# A manager that rolls no window up (mutter 48 of Debian 13 lists no _NET_WM_STATE_SHADED in
+# _NET_SUPPORTED, and offers SHADE on none) offers no roll-up on the dialog either.
+if ! xprop -root _NET_SUPPORTED | grep -q '_NET_WM_STATE_SHADED\b'; then
+    offered=$(tr ' ' '\n' <<<"$offered" | grep -vx SHADE | tr '\n' ' ' || true)
+    offered=${offered% }
+    xv_log "$XV_WM rolls no window up (no _NET_WM_STATE_SHADED in _NET_SUPPORTED)"
+fi
 
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=-1" "32=Прежний"
@@ -72,8 +79,8 @@ actions=$(xv_prop "$dialog" _NET_WM_ALLOWED_ACTIONS | tr -d ' ' | tr ',' '\n' | 
 for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
     ! grep -qx "$action" <<<"$actions" || xv_fail "the dialog: $XV_WM allows $action"
 done
-kept=$(grep -xE 'CLOSE|MINIMIZE|SHADE' <<<"$actions" | sort | tr '\n' ' ')
-assert_eq "$offered " "$kept" "what $XV_WM still offers on the dialog (of close, minimise and roll-up)"
+kept=$({ grep -xE 'CLOSE|MINIMIZE|SHADE' <<<"$actions" || true; } | sort | tr '\n' ' ')
+assert_eq "${offered:+$offered }" "$kept" "what $XV_WM still offers on the dialog (of close, minimise and roll-up)"
 xv_frame "$dialog"
 [ "${XV_EXTENTS[2]}" -gt "${XV_EXTENTS[3]}" ] || xv_fail "$XV_WM drew no title bar on the dialog (extents ${XV_EXTENTS[*]})"
 report+=("title bar ${XV_EXTENTS[2]} px; $XV_WM keeps: ${offered:-nothing}; buttons drawn: ${buttons:-none}")

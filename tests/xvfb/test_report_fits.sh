@@ -93,8 +93,10 @@ show_report() {
 
 # The box's frame on the screen in device pixels: sets fx fy fw fh. On X11 from the X server
 # (client area and the window manager's frame extents). On Wayland from the picture: the game's
-# caption bar (the active caption colour, a run as wide as the box less its border) gives the
-# place, the accessibility bus the size.
+# caption bar (the active caption colour, a bar exactly as wide as the box less its border) gives
+# the place, the accessibility bus the size. Not a longer run of that colour: the main window's
+# own caption bar, wider, is still drawn active for a moment after the box is shown (mutter 48
+# under load), and a box found there put its OK button on the main window.
 box_frame() {
     if [ "$wayland" = 0 ]; then
         xv_frame "$box"
@@ -110,7 +112,7 @@ box_frame() {
     read -r w h < <(jq -r 'select(.depth == 0) | "\(.extents[2]) \(.extents[3])"' "$dump")
     # The accessibility bus gives logical pixels.
     fw=$((w * scale)) fh=$((h * scale))
-    at=$(wl_wait_run "$XV_TMP/output.png" "$WL_CAPTION_ACTIVE" $((fw - 4 * scale)) "the report's caption bar")
+    at=$(wl_wait_bar "$XV_TMP/output.png" "$WL_CAPTION_ACTIVE" $((fw - 4 * scale)) "the report's caption bar")
     read -r fx fy <<<"$at"
     fx=$((fx - 2 * scale)) fy=$((fy - 2 * scale))
 }
@@ -120,10 +122,23 @@ within() {
     [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screen_w" ] && [ $(($2 + $4)) -le "$screen_h" ]
 }
 
+# True when a fresh grab of the screen shows the OK button's label in the button's place X Y W H
+# (device pixels): dark pixels in its middle third. Sets dark to their count.
+label_drawn() {
+    local ox=$1 oy=$2 ow=$3 oh=$4 shot="$XV_TMP/screen.png"
+    if [ "$wayland" = 1 ]; then wl_shot "$shot"; else "$XV_IMPORT" -window root "$shot"; fi
+    dark=$("$XV_CONVERT" "$shot" -crop "$((ow / 3))x$((oh / 2))+$((ox + ow / 3))+$((oy + oh / 4))" +repage \
+        -colorspace gray -depth 8 gray:- 2>/dev/null | od -An -v -tu1 -w1 | awk '$1 < 96 { n++ } END { print n + 0 }') || true
+    dark=${dark:-0}
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="$dark dark pixels there"
+    [ "$dark" -gt 0 ]
+}
+
 # Checks that the box's frame and its OK button are on the screen, and that the OK button's
 # place on the screen shows a button with its label (dark ink on the button's face).
 check_on_screen() {
-    local what=$1 ok ox oy ow oh shot dark
+    local what=$1 ok ox oy ow oh dark
     box_frame
     note "$what: box ${fw} x ${fh} at ${fx}, ${fy}; accessible text ${#text} characters"
     within "$fx" "$fy" "$fw" "$fh" ||
@@ -140,13 +155,14 @@ check_on_screen() {
     ox=$((cx + (ox - bx) * scale)) oy=$((cy + (oy - by) * scale)) ow=$((ow * scale)) oh=$((oh * scale))
     within "$ox" "$oy" "$ow" "$oh" ||
         broken "$what: the OK button (${ow} x ${oh} at ${ox}, ${oy}) is not within the screen"
-    shot="$XV_TMP/screen-$RANDOM.png"
-    if [ "$wayland" = 1 ]; then wl_shot "$shot"; else "$XV_IMPORT" -window root "$shot"; fi
-    # The button's label: dark pixels in the middle third of the button.
-    dark=$("$XV_CONVERT" "$shot" -crop "$((ow / 3))x$((oh / 2))+$((ox + ow / 3))+$((oy + oh / 4))" +repage \
-        -colorspace gray -depth 8 gray:- 2>/dev/null | od -An -v -tu1 -w1 | awk '$1 < 96 { n++ } END { print n + 0 }') || true
-    dark=${dark:-0}
-    [ "$dark" -gt 0 ] || broken "$what: the screen shows no label on the OK button at ${ox}, ${oy} (${ow} x ${oh})"
+    # The screen shows the box once the compositor or the X server has its frame: a grab may
+    # come before it, so the label is waited for.
+    local shown="$what: the label of the OK button at ${ox}, ${oy} (${ow} x ${oh}) on the screen"
+    if [ "${REPORT_MEASURE_ONLY:-0}" = 1 ]; then
+        label_drawn "$ox" "$oy" "$ow" "$oh" || broken "$shown: none"
+    else
+        xv_wait_until "$XV_WAIT" "$shown" label_drawn "$ox" "$oy" "$ow" "$oh"
+    fi
     note "$what: OK button ${ow} x ${oh} at ${ox}, ${oy}, ${dark} pixels of its label on the screen"
 }
 
