@@ -143,6 +143,18 @@ public:
         }
         case XCB_FOCUS_IN: {
             const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == m_root) {
+                // The focus set to PointerRoot or None while the game did not hold it: an
+                // exiting manager may first put the focus on a window of its own, and the game
+                // sees only that.
+                if (!m_runs && focus->mode == XCB_NOTIFY_MODE_NORMAL &&
+                    (focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+                     focus->detail == XCB_NOTIFY_DETAIL_NONE))
+                    QMetaObject::invokeMethod(
+                        &m_notifier, [this] { m_notifier.focusLeftToNowhere(); },
+                        Qt::QueuedConnection);
+                break;
+            }
             if (focus->mode != XCB_NOTIFY_MODE_GRAB && focus->mode != XCB_NOTIFY_MODE_UNGRAB &&
                 focus->detail != XCB_NOTIFY_DETAIL_POINTER)
                 m_focused = true;
@@ -150,6 +162,8 @@ public:
         }
         case XCB_FOCUS_OUT: {
             const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if (out->event == m_root)
+                break; // the root's own, watched for PointerRoot above
             // Into a child of the window, or a keyboard grab: the game keeps the focus.
             if (out->mode != XCB_NOTIFY_MODE_GRAB && out->mode != XCB_NOTIFY_MODE_UNGRAB &&
                 out->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
@@ -187,13 +201,14 @@ public:
     }
 
 private:
-    // The layer needs the root's property changes; Qt asks for them too, and the mask is the
-    // connection's own, so whatever Qt selected stays selected.
+    // The layer needs the root's property changes and its focus changes (the focus set to
+    // PointerRoot); Qt asks for the first too, and the mask is the connection's own, so whatever
+    // Qt selected stays selected.
     void watchroot() {
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_root), nullptr);
-        const uint32_t mask =
-            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) |
+                              XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
         std::free(attributes);
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_c);

@@ -71,7 +71,7 @@ Q_SIGNALS:
     // A window manager started, exited or was replaced; runs says whether one runs now.
     void managerChanged(bool runs);
     // Without a window manager, the input focus has left one of the game's windows for
-    // PointerRoot or None (a manager that exited leaves it so).
+    // PointerRoot or None, or was set to either (a manager that exited leaves it so).
     void focusLeftToNowhere();
     // The window manager set a window's _NET_FRAME_EXTENTS (the native window id).
     void frameExtentsChanged(quintptr window);
