@@ -109,6 +109,12 @@ or_told_since_mark() {
         /^notification / { text = substr($0, 14); sub(/\.$/, "", text); print text }'
 }
 
+# For a wait's message: the last four utterances since the mark.
+or_seen_said() {
+    # shellcheck disable=SC2034 # read by xv_wait_until
+    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+}
+
 # One look for or_wait_told: true once a notification holding TEXT was told since the mark;
 # sets OR_TOLD to its text.
 or_has_told() {
@@ -120,8 +126,7 @@ or_has_told() {
             return 0
         fi
     done < <(or_told_since_mark)
-    # shellcheck disable=SC2034 # read by xv_wait_until
-    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+    or_seen_said
     return 1
 }
 
@@ -143,8 +148,7 @@ or_has_said_after() {
             return 0
         fi
     done < <(or_said_since_mark)
-    # shellcheck disable=SC2034 # read by xv_wait_until
-    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+    or_seen_said
     return 1
 }
 
@@ -167,8 +171,7 @@ or_has_said() {
             return 0
         fi
     done < <(or_said_since_mark)
-    # shellcheck disable=SC2034 # read by xv_wait_until
-    XV_SEEN="said: $(or_said_since_mark | tail -n 4 | paste -sd'|' -)"
+    or_seen_said
     return 1
 }
 

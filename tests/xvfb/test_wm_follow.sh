@@ -72,13 +72,17 @@ xv_start_wm "$XV_WM"
 # The new manager has the display once it has framed the windows already there; the game has
 # seen it come by then (the root's properties change before the main window is reparented).
 xv_wait_until "$XV_WAIT" "the new $XV_WM to frame the main window" xv_framed "$main"
-xv_write_records "$dir" "31=-1" "32=Прежний"
-# Poison is still off from the first game.
-xv_key "$main" Return
-xv_wait_link "$main" hidden
-xv_key "$main" Escape
-xv_wait_window "Победитель!"
-dialog=$XV_WINDOW
+# A record any score beats, then a game started and stopped with the keys sent to the main
+# window: the winner dialog opens; sets dialog. Poison is still off from the first game.
+open_dialog() {
+    xv_write_records "$dir" "31=-1" "32=Прежний"
+    xv_key "$main" Return
+    xv_wait_link "$main" hidden
+    xv_key "$main" Escape
+    xv_wait_window "Победитель!"
+    dialog=$XV_WINDOW
+}
+open_dialog
 xv_wait_until "$XV_WAIT" "the dialog opened under the new $XV_WM to be framed" xv_framed "$dialog"
 xv_wait_focus "$dialog"
 xv_press ctrl+a A n n Return
@@ -87,12 +91,7 @@ xv_wait_records_line "$dir" 32 Ann "the name typed into the dialog the new $XV_W
 report+=("new $XV_WM: the dialog framed and focused")
 
 # The manager dies and comes back while the dialog is open.
-xv_write_records "$dir" "31=-1" "32=Прежний"
-xv_key "$main" Return
-xv_wait_link "$main" hidden
-xv_key "$main" Escape
-xv_wait_window "Победитель!"
-dialog=$XV_WINDOW
+open_dialog
 xv_wait_until "$XV_WAIT" "the dialog opened under the new $XV_WM to get the X focus" xv_has_focus "$dialog"
 kill_manager
 xv_wait_until "$XV_WAIT" "the dialog to keep the X focus once $XV_WM is gone" xv_has_focus "$dialog"
