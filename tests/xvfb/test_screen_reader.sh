@@ -126,6 +126,20 @@ board_cells() {
 # be reached so: that game is stopped and another started.
 pressed=""
 restarts=0
+# Stops the game with Esc. The snake may run into a wall before Esc comes (after the food the
+# ticks are shorter, and every core may be busy): the game-over box ("Velmora") is then answered.
+game_stopped() {
+    local box
+    xv_link_is "$main" shown && return 0
+    box=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n1 || true)
+    [ -z "$box" ] || xv_key "$box" Return
+    XV_SEEN="the records link hidden${box:+, the game-over box answered}"
+    return 1
+}
+stop_game() {
+    xv_key "$main" Escape
+    xv_wait_until "$XV_WAIT" "the game to stop (the records link shown)" game_stopped
+}
 steer() {
     local hc hr fc fr want=""
     or_has_told "Собрано:" && return 0
@@ -135,8 +149,7 @@ steer() {
     [ "$hc" -ge 0 ] && [ "$fc" -ge 0 ] || return 1
     if { [ "$fc" -eq 0 ] || [ "$fc" -eq 24 ]; } && { [ "$fr" -eq 0 ] || [ "$fr" -eq 19 ]; }; then
         restarts=$((restarts + 1))
-        xv_key "$main" Escape
-        xv_wait_link "$main" shown
+        stop_game
         xv_key "$main" Return
         xv_wait_link "$main" hidden
         pressed=""
@@ -166,7 +179,6 @@ assert_eq "Собрано: 1" "$eaten" "what eating is told as"
 heard=$(or_told_since_mark | paste -sd'|' -)
 [ "$restarts" -gt 0 ] || assert_eq "$start|$eaten" "$heard" "the notifications of the game"
 
-xv_key "$main" Escape
-xv_wait_link "$main" shown
+stop_game
 xv_pass "keys at activation: '$keys'; flat review: '$line1' / '$line2'; H: '$shown'; 13 rows read" \
     "by Down, no caret drawn; start: '$start'; food: '$eaten'"
