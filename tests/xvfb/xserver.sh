@@ -357,13 +357,18 @@ xv_end_game() {
 }
 
 # A visible window with exactly this title (regex: the title made a regular expression); sets
-# XV_WINDOW to the last one found.
+# XV_WINDOW to the last one found. The frames mutter 44 and later draw are windows of a program
+# of its own (mutter-x11-frames) that carry their client's title, and one may be viewable before
+# the client in it is: they are never the window looked for (a box taken for its own frame, which
+# has no frame extents, put its OK button elsewhere and never became the active window).
 xv_window_titled() {
     local title=$1 regex=$2 ids id
     ids=$(xdotool search --onlyvisible --name "$regex" 2>/dev/null || true)
     for id in $ids; do
         # xdotool matches without regard to case: compare the title exactly.
-        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && XV_WINDOW=$id
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] || continue
+        [[ "$(xv_prop "$id" WM_CLASS)" == *'"mutter-x11-frames"'* ]] && continue
+        XV_WINDOW=$id
     done
     [ -n "$XV_WINDOW" ] && return 0
     [ "$XV_WAIT_LAST" -eq 0 ] || XV_SEEN="visible: $(xv_visible_titles)"
