@@ -129,10 +129,13 @@ restarts=0
 # Stops the game with Esc. The snake may run into a wall before Esc comes (after the food the
 # ticks are shorter, and every core may be busy): the game-over box ("Velmora") is then answered.
 game_stopped() {
-    local box
+    local box=""
     xv_link_is "$main" shown && return 0
-    box=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n1 || true)
-    [ -z "$box" ] || xv_key "$box" Return
+    XV_WINDOW=""
+    if XV_WAIT_LAST=0 xv_window_titled Velmora '^Velmora$'; then
+        box=$XV_WINDOW
+        xv_key "$box" Return
+    fi
     XV_SEEN="the records link hidden${box:+, the game-over box answered}"
     return 1
 }
