@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #endif
 
 namespace desktop::x11 {
@@ -35,6 +36,23 @@ xcb_connection_t* qtconnection() {
 xcb_window_t rootof(xcb_connection_t* c) {
     const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Asks the window manager something of a window: a client message of type TYPE about WINDOW,
+// with up to five 32-bit data words, sent to the root as EWMH has it.
+void askManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type,
+                std::initializer_list<uint32_t> data = {}) {
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 5), message.data.data32);
+    xcb_send_event(c, 0, rootof(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
 }
 
 // The atoms the layer uses, interned once for the run, all in one round trip.
@@ -399,17 +417,7 @@ void requestFrameExtents(QWidget* window) {
         }
         id = static_cast<xcb_window_t>(probe->winId());
     }
-    xcb_connection_t* c = d->connection();
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = d->names().request;
-    xcb_send_event(c, 0, rootof(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    askManager(d->connection(), id, d->names().request);
 #else
     Q_UNUSED(window);
 #endif
@@ -507,20 +515,9 @@ void unshade(QWidget* window) {
     Desktop* d = desktop();
     if (!d || !window || !window->internalWinId() || !d->runs())
         return;
-    xcb_connection_t* c = d->connection();
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(window->internalWinId());
-    message.type = d->names().state;
-    message.data.data32[0] = 0; // _NET_WM_STATE_REMOVE
-    message.data.data32[1] = d->names().shaded;
-    message.data.data32[3] = 1; // asked by an application
-    xcb_send_event(c, 0, rootof(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // _NET_WM_STATE_REMOVE (0) of SHADED, asked by an application (1).
+    askManager(d->connection(), static_cast<xcb_window_t>(window->internalWinId()),
+               d->names().state, {0, d->names().shaded, 0, 1});
 #else
     Q_UNUSED(window);
 #endif
