@@ -15,11 +15,8 @@ at_start
 
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=-1" # any score beats the record without poison
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 tree="$XV_TMP/atspi-last.json"
 checkbox='"отрава" через каждые'
 spin="Отрава через каждые N ходов"

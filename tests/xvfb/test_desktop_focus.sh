@@ -12,11 +12,8 @@ xv_init "$@"
 
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=100" # no record to beat without poison: no winner dialog
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 xv_other_window
 other=$XV_OTHER
 

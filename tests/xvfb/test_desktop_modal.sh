@@ -11,11 +11,8 @@ xv_init "$@"
 
 dir=$(xv_play_dir)
 mkfifo "$dir/players.dat" # never read: the start of a game reports it and stays "Стоп"
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 
 xv_key "$main" Return
 xv_wait_window "Velmora"

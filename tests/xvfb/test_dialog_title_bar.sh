@@ -52,11 +52,8 @@ fi
 
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=-1" "32=Прежний"
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 xv_open_winner_dialog "$main"
 dialog=$XV_WINDOW
 xv_wait_settled "$dialog" active

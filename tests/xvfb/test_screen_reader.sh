@@ -32,11 +32,8 @@ done
 dir=$(xv_play_dir)
 xv_write_records "$dir" "${records[@]}"
 or_mark
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 
 # --- the window as it is activated: the check box that has the focus, then its description, the
 # keys, which nothing else says

@@ -49,11 +49,8 @@ xv_end_game
 # --- the error report (players.dat cannot be read), before and after a move to the right
 dir=$(xv_play_dir)
 mkfifo "$dir/players.dat" # never read: the start of a game reports it
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 xv_pointer 1920 900
 xv_key "$main" Return
 xv_wait_window "Velmora"

@@ -18,11 +18,8 @@ dir=$(xv_play_dir)
 # Records of -1 for play without poison (lines 31, 32) and with poison every 5 moves (13, 14):
 # a game stopped at once (score 0) beats either.
 xv_write_records "$dir" "31=-1" "32=Прежний" "13=-1" "14=Старый"
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 
 # The first record (poison unticked): its dialog closed with a click on OK, the holder kept.
 xv_open_winner_dialog "$main"

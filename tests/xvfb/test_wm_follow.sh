@@ -21,11 +21,8 @@ xv_pointer 5 5 # off every window the game opens
 xv_other_window
 dir=$(xv_play_dir)
 xv_write_records "$dir" "31=-1" "32=Прежний"
-xv_launch "$dir"
-xv_wait_window "Velmora v1.0"
+xv_launch_main "$dir"
 main=$XV_WINDOW
-xv_wait_settled "$main"
-xv_activate "$main"
 if [ "$WM_FOLLOW_CASE" = above ]; then
     wmctrl -i -r "$main" -b add,above || xv_fail "wmctrl could not keep the main window above"
     main_above() { [[ "$(xv_prop "$main" _NET_WM_STATE)" == *_NET_WM_STATE_ABOVE* ]]; }

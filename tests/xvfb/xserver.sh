@@ -356,6 +356,15 @@ xv_end_game() {
     XV_GAME_PID=""
 }
 
+# Starts the game in the given folder and waits for its main window to be mapped, settled where
+# it opens and active; sets XV_WINDOW to it.
+xv_launch_main() {
+    xv_launch "$1"
+    xv_wait_window "Velmora v1.0"
+    xv_wait_settled "$XV_WINDOW"
+    xv_activate "$XV_WINDOW"
+}
+
 # A visible window with exactly this title (regex: the title made a regular expression); sets
 # XV_WINDOW to the last one found. The frames mutter 44 and later draw are windows of a program
 # of its own (mutter-x11-frames) that carry their client's title, and one may be viewable before
